@@ -1,0 +1,47 @@
+#include "common/epoch_seconds.h"
+
+namespace {
+
+// Integer division and remainder that round toward minus infinity.
+std::int64_t floor_div(std::int64_t a, std::int64_t b) {
+  std::int64_t q = a / b;
+  if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+  return q;
+}
+
+}  // namespace
+
+std::int64_t days_from_civil(std::int64_t year, std::int64_t month, std::int64_t day) {
+  // Bring the month into 1..12 by moving whole years.
+  std::int64_t month_index = month - 1;
+  year += floor_div(month_index, 12);
+  month_index -= 12 * floor_div(month_index, 12);
+  std::int64_t m = month_index + 1;
+
+  // Count from 1 March of year 0, so that the leap day falls at the end of each counted year.
+  const std::int64_t y = m <= 2 ? year - 1 : year;
+  const std::int64_t era = floor_div(y, 400);
+  const std::int64_t year_of_era = y - era * 400;
+  const std::int64_t shifted_month = m > 2 ? m - 3 : m + 9;
+  const std::int64_t day_of_year = (153 * shifted_month + 2) / 5 + day - 1;
+  const std::int64_t day_of_era =
+      year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
+  return era * 146097 + day_of_era - 719468;
+}
+
+double epoch_seconds_of(std::int64_t year, std::int64_t month, std::int64_t day, int hours,
+                        int minutes, int seconds, int hundredths) {
+  double s = 60 * minutes + hundredths / 100.0 + seconds;
+  const std::int64_t days = days_from_civil(year, month, day) + 1;
+  s = hours * 3600.0 + static_cast<double>(days) * 86400.0 + s;
+  return s;
+}
+
+double epoch_seconds(const clock_reading& reading) {
+  return epoch_seconds_of(reading.year, reading.month, reading.day, reading.hours,
+                          reading.minutes, reading.seconds, reading.hundredths);
+}
+
+double elapsed_seconds(const clock_reading& later, const clock_reading& earlier) {
+  return epoch_seconds(later) - epoch_seconds(earlier);
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+
+#include "common/clock_reading.h"
+
+/// Days from 1 January 1970 to the given date in the Gregorian calendar, leap days counted.
+/// Months outside 1 to 12 roll into the years around, days outside the month into the months
+/// around, so any numbers give a definite answer.
+std::int64_t days_from_civil(std::int64_t year, std::int64_t month, std::int64_t day);
+
+/// Seconds since the start of 31 December 1969 for a date and time given field by field.
+/// Only differences are meaningful.
+double epoch_seconds_of(std::int64_t year, std::int64_t month, std::int64_t day, int hours,
+                        int minutes, int seconds, int hundredths);
+
+/// Epoch seconds of one reading.
+double epoch_seconds(const clock_reading& reading);
+
+/// Seconds from the earlier reading to the later one; negative when the clock went back.
+double elapsed_seconds(const clock_reading& later, const clock_reading& earlier);

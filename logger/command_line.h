@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+/// What the logger was asked to do, decided by its first argument.
+struct logger_request {
+  enum class action { usage, power_on, power_off, run };
+  action what = action::usage;
+  bool terse = false;
+  std::string command_name;             ///< the program to run, as typed
+  std::vector<std::string> arguments;  ///< the arguments after the command name
+};
+
+/// Reads the logger's arguments (program path excluded).
+logger_request parse_command_line(const std::vector<std::string>& arguments);
