@@ -1,0 +1,50 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+/// What a finished program left behind.
+struct process_result {
+  std::string out;  ///< everything written to standard output
+  std::string err;  ///< everything written to standard error
+  int exit_code = -1;  ///< exit code, or 128 + signal when killed
+};
+
+/// How to start a program for a test.
+struct process_options {
+  /// Environment changes on top of the test's own environment: a value sets the variable,
+  /// std::nullopt removes it.
+  std::map<std::string, std::optional<std::string>> environment;
+  std::string working_directory;  ///< empty: the test's own
+  std::optional<std::string> input;  ///< standard input text; none: /dev/null
+};
+
+/// Runs a program with its arguments (argv[0] is the program path) and waits for it.
+process_result run_process(const std::string& program, const std::vector<std::string>& arguments,
+                           const process_options& options = {});
+
+/// Runs a program with an explicit argv[0].
+process_result run_process_as(const std::string& program, const std::string& argv0,
+                              const std::vector<std::string>& arguments,
+                              const process_options& options = {});
+
+/// A fresh directory under the system's temporary folder, removed with all it holds.
+class temp_dir {
+ public:
+  temp_dir();
+  ~temp_dir();
+  temp_dir(const temp_dir&) = delete;
+  temp_dir& operator=(const temp_dir&) = delete;
+
+  const std::string& path() const { return path_; }
+  /// path() + "/" + name
+  std::string file(const std::string& name) const;
+  void write(const std::string& name, const std::string& content) const;
+  /// Content of a file, or std::nullopt when it does not exist.
+  std::optional<std::string> read(const std::string& name) const;
+
+ private:
+  std::string path_;
+};
