@@ -40,22 +40,6 @@ double elapsed_seconds(const logged_reading&, const logged_reading&) { return 0.
 void reset_log_readers() {}
 
 // --- tables and reports ---
-task_entry* task_table[task_table_size];
-std::int16_t task_count = 0;
-program_entry* program_table[program_table_size];
-std::int16_t program_count = 0;
-int folded_compare(const char*, const char*) { return 0; }
-int folded_compare(const char*, const char*, std::size_t) { return 0; }
-void add_task_run() {}
-void add_program_run() {}
-void build_task_table() {}
-void build_program_table() {}
-int compare_tasks(const task_entry&, const task_entry&) { return 0; }
-int compare_programs(const program_entry&, const program_entry&) { return 0; }
-int find_program_entry(const char*) { return 0; }
-void clear_program_usage() {}
-void free_task_table() {}
-void free_program_table() {}
 void report_overall_tasks() {}
 void report_overall_programs() {}
 void report_daily_tasks() {}

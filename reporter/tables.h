@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "reporter/folded_compare.h"
+
 /// Usage of one task: a program name together with its argument string.
 struct task_entry {
   char* program_name;
@@ -21,29 +23,34 @@ struct program_entry {
 inline constexpr int task_table_size = 8192;
 inline constexpr int program_table_size = 4096;
 
+/// Two runs are one task when their argument strings agree in this many first characters.
+inline constexpr std::size_t task_argument_match_length = 10;
+
 extern task_entry* task_table[task_table_size];
 extern std::int16_t task_count;
 extern program_entry* program_table[program_table_size];
 extern std::int16_t program_count;
 
-/// Compares two strings without regard to the case of ASCII letters; the limited form
-/// compares at most the first n characters.
-int folded_compare(const char* a, const char* b);
-int folded_compare(const char* a, const char* b, std::size_t n);
-
-/// Adds the current run record to its task entry, or to a new one.
+/// Adds the current run record to its task entry, or to a new one at the end of the table.
+/// A new entry beyond the 8192nd, or a failed allocation, takes the out-of-memory exit.
 void add_task_run();
-/// Adds the current run record to its program entry, or to a new one.
+/// Adds the current run record to its program entry, or to a new one at the end of the table.
+/// A new entry beyond the 4096th, or a failed allocation, takes the out-of-memory exit.
 void add_program_run();
-/// Fills the empty task table from the whole master log and sorts it.
+/// Fills the empty task table from the whole master log and sorts it; a filled table is kept.
 void build_task_table();
-/// Fills the empty program table from the whole master log and sorts it.
+/// Fills the empty program table from the whole master log and sorts it; a filled table is kept.
 void build_program_table();
+/// Orders tasks by program name, then by the whole argument string, both folded.
 int compare_tasks(const task_entry& a, const task_entry& b);
+/// Orders programs by folded program name.
 int compare_programs(const program_entry& a, const program_entry& b);
-/// Position of a program name in the sorted program table.
+/// Position of a program name in the sorted program table. A name the table does not hold
+/// gets a new entry without usage at its sorted place, within the limit of 4096 entries.
 int find_program_entry(const char* name);
 /// Sets every program's run count and active seconds to zero.
 void clear_program_usage();
+/// Releases every task entry and leaves the table empty.
 void free_task_table();
+/// Releases every program entry and leaves the table empty.
 void free_program_table();

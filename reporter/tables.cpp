@@ -1,0 +1,239 @@
+#include "reporter/tables.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <string>
+#include <unordered_map>
+
+#include "reporter/log_readers.h"
+
+task_entry* task_table[task_table_size];
+std::int16_t task_count = 0;
+program_entry* program_table[program_table_size];
+std::int16_t program_count = 0;
+
+namespace {
+
+// Position of each entry of a table by its folded key, so that a run finds its entry without
+// a scan. Keys are unique by the tables' invariants, so the entry found is the one a scan from
+// position 0 would find. An index is good while it holds exactly one key per entry in use;
+// whatever reorders or empties a table clears the index, and the next add rebuilds it.
+using table_index = std::unordered_map<std::string, std::int16_t>;
+table_index task_index;
+table_index program_index;
+
+std::string task_key(const char* program_name, const char* argument_string) {
+  std::string key;
+  append_folded(key, program_name);
+  key.push_back('\0');  // no name holds it, so the name ends here
+  append_folded(key, argument_string, task_argument_match_length);
+  return key;
+}
+
+std::string program_key(const char* program_name) {
+  std::string key;
+  append_folded(key, program_name);
+  return key;
+}
+
+void sync_task_index() {
+  if (task_index.size() == static_cast<std::size_t>(task_count)) return;
+  task_index.clear();
+  for (std::int16_t i = 0; i < task_count; ++i) {
+    task_index.emplace(task_key(task_table[i]->program_name, task_table[i]->argument_string), i);
+  }
+}
+
+void sync_program_index() {
+  if (program_index.size() == static_cast<std::size_t>(program_count)) return;
+  program_index.clear();
+  for (std::int16_t i = 0; i < program_count; ++i) {
+    program_index.emplace(program_key(program_table[i]->program_name), i);
+  }
+}
+
+char* copy_text(const char* text) {
+  const std::size_t size = std::strlen(text) + 1;
+  char* copy = new char[size];
+  std::memcpy(copy, text, size);
+  return copy;
+}
+
+void release(task_entry* entry) {
+  delete[] entry->program_name;
+  delete[] entry->argument_string;
+  delete entry;
+}
+
+void release(program_entry* entry) {
+  delete[] entry->program_name;
+  delete entry;
+}
+
+// The entry, then its name copy, then its argument copy; nothing is kept when one fails.
+task_entry* new_task_entry(const char* program_name, const char* argument_string) {
+  task_entry* entry = new task_entry{nullptr, nullptr, 0, 0.0};
+  try {
+    entry->program_name = copy_text(program_name);
+    entry->argument_string = copy_text(argument_string);
+  } catch (const std::bad_alloc&) {
+    release(entry);
+    throw;
+  }
+  return entry;
+}
+
+// The entry, then its name copy; nothing is kept when one fails.
+program_entry* new_program_entry(const char* program_name) {
+  program_entry* entry = new program_entry{nullptr, 0, 0.0};
+  try {
+    entry->program_name = copy_text(program_name);
+  } catch (const std::bad_alloc&) {
+    release(entry);
+    throw;
+  }
+  return entry;
+}
+
+}  // namespace
+
+void add_task_run() {
+  try {
+    sync_task_index();
+    std::string key = task_key(current_run.program_name, current_run.argument_string);
+    const auto found = task_index.find(key);
+    if (found != task_index.end()) {
+      task_entry& entry = *task_table[found->second];
+      entry.run_count += 1;
+      entry.active_seconds += current_run.elapsed;
+      return;
+    }
+    if (task_count == task_table_size) out_of_memory_exit();
+    task_entry* entry = new_task_entry(current_run.program_name, current_run.argument_string);
+    try {
+      task_index.emplace(std::move(key), task_count);
+    } catch (const std::bad_alloc&) {
+      release(entry);
+      throw;
+    }
+    entry->run_count = 1;
+    entry->active_seconds = current_run.elapsed;
+    task_table[task_count] = entry;
+    task_count += 1;
+  } catch (const std::bad_alloc&) {
+    out_of_memory_exit();
+  }
+}
+
+void add_program_run() {
+  try {
+    sync_program_index();
+    std::string key = program_key(current_run.program_name);
+    const auto found = program_index.find(key);
+    if (found != program_index.end()) {
+      program_entry& entry = *program_table[found->second];
+      entry.run_count += 1;
+      entry.active_seconds += current_run.elapsed;
+      return;
+    }
+    if (program_count == program_table_size) out_of_memory_exit();
+    program_entry* entry = new_program_entry(current_run.program_name);
+    try {
+      program_index.emplace(std::move(key), program_count);
+    } catch (const std::bad_alloc&) {
+      release(entry);
+      throw;
+    }
+    entry->run_count = 1;
+    entry->active_seconds = current_run.elapsed;
+    program_table[program_count] = entry;
+    program_count += 1;
+  } catch (const std::bad_alloc&) {
+    out_of_memory_exit();
+  }
+}
+
+void build_task_table() {
+  if (task_count != 0) return;
+  open_master_log();
+  while (read_run_record()) add_task_run();
+  std::sort(task_table, task_table + task_count,
+            [](const task_entry* a, const task_entry* b) { return compare_tasks(*a, *b) < 0; });
+  task_index.clear();
+  close_master_log();
+}
+
+void build_program_table() {
+  if (program_count != 0) return;
+  open_master_log();
+  while (read_run_record()) add_program_run();
+  std::sort(
+      program_table, program_table + program_count,
+      [](const program_entry* a, const program_entry* b) { return compare_programs(*a, *b) < 0; });
+  program_index.clear();
+  close_master_log();
+}
+
+int compare_tasks(const task_entry& a, const task_entry& b) {
+  const int by_name = folded_compare(a.program_name, b.program_name);
+  return by_name != 0 ? by_name : folded_compare(a.argument_string, b.argument_string);
+}
+
+int compare_programs(const program_entry& a, const program_entry& b) {
+  return folded_compare(a.program_name, b.program_name);
+}
+
+int find_program_entry(const char* name) {
+  int low = 0;
+  int high = program_count;
+  while (low < high) {
+    const int middle = (low + high) / 2;
+    const int order = folded_compare(program_table[middle]->program_name, name);
+    if (order == 0) return middle;
+    if (order < 0) {
+      low = middle + 1;
+    } else {
+      high = middle;
+    }
+  }
+  // A name the build did not see (the log grew since): it gets its own entry in sorted place.
+  if (program_count == program_table_size) out_of_memory_exit();
+  program_entry* entry;
+  try {
+    entry = new_program_entry(name);
+  } catch (const std::bad_alloc&) {
+    out_of_memory_exit();
+  }
+  std::copy_backward(program_table + low, program_table + program_count,
+                     program_table + program_count + 1);
+  program_table[low] = entry;
+  program_count += 1;
+  program_index.clear();
+  return low;
+}
+
+void clear_program_usage() {
+  for (std::int16_t i = 0; i < program_count; ++i) {
+    program_table[i]->run_count = 0;
+    program_table[i]->active_seconds = 0.0;
+  }
+}
+
+void free_task_table() {
+  for (int i = task_count - 1; i >= 0; --i) {
+    release(task_table[i]);
+    task_table[i] = nullptr;
+  }
+  task_count = 0;
+  task_index.clear();
+}
+
+void free_program_table() {
+  for (int i = program_count - 1; i >= 0; --i) {
+    release(program_table[i]);
+    program_table[i] = nullptr;
+  }
+  program_count = 0;
+  program_index.clear();
+}
