@@ -1,0 +1,278 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "e2e/logger_support.h"
+
+namespace {
+
+class logger_run : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(fake_clock_available()) << "install Debian's faketime package";
+  }
+  temp_dir logs;
+};
+
+struct run_case {
+  const char* name;
+  std::vector<std::string> arguments;
+  const char* start;
+  const char* step;
+  const char* out;
+  const char* record;  // master log contents afterwards; nullptr: no master log
+  int exit_code;
+};
+
+TEST_F(logger_run, run_report_record_and_exit_code) {
+  const run_case cases[] = {
+      {"report and record",
+       {"sh", "-c", "exit 0"},
+       "1988-03-14 09:15:02",
+       "457.75",
+       "Program started at 88 03 14 09:15:02.00 \n"
+       "Program  ended  at 88 03 14 09:22:39.75 \n"
+       "Program took 457.75 seconds to run\n",
+       "88 03 14 09:15:02.00 88 03 14 09:22:39.75 | 457.75 {[sh]} {[-c exit 0]}\n",
+       0},
+      {"terse prints nothing",
+       {"-t", "true"},
+       "1988-03-14 09:15:02",
+       "1.5",
+       "",
+       "88 03 14 09:15:02.00 88 03 14 09:15:03.50 | 1.50 {[true]} {[]}\n",
+       0},
+      {"terse spelled /T and -terse",
+       {"/Terse", "true"},
+       "1988-03-14 09:15:02",
+       "0.05",
+       "",
+       "88 03 14 09:15:02.00 88 03 14 09:15:02.05 | 0.05 {[true]} {[]}\n",
+       0},
+      {"exit code passes through after the record",
+       {"-t", "sh", "-c", "exit 3"},
+       "1990-01-01 00:00:00",
+       "2",
+       "",
+       "90 01 01 00:00:00.00 90 01 01 00:00:02.00 | 2.00 {[sh]} {[-c exit 3]}\n",
+       3},
+      {"arguments are joined with one blank",
+       {"-t", "printf", "%s", "a.txt", "b.txt"},
+       "1988-03-14 09:15:02",
+       "1",
+       "a.txtb.txt",
+       "88 03 14 09:15:02.00 88 03 14 09:15:03.00 | 1.00 {[printf]} {[%s a.txt b.txt]}\n",
+       0},
+      {"a -t after the command name is the command's",
+       {"echo", "-t"},
+       "1988-03-14 09:15:02",
+       "1",
+       "-t\n"
+       "Program started at 88 03 14 09:15:02.00 \n"
+       "Program  ended  at 88 03 14 09:15:03.00 \n"
+       "Program took 1.00 seconds to run\n",
+       "88 03 14 09:15:02.00 88 03 14 09:15:03.00 | 1.00 {[echo]} {[-t]}\n",
+       0},
+      {"leap day counted",
+       {"-t", "true"},
+       "1988-02-29 23:00:00",
+       "7200",
+       "",
+       "88 02 29 23:00:00.00 88 03 01 01:00:00.00 | 7200.00 {[true]} {[]}\n",
+       0},
+      {"three-digit year from 2000",
+       {"-t", "true"},
+       "2026-12-31 23:59:59",
+       "0.01",
+       "",
+       "126 12 31 23:59:59.00 126 12 31 23:59:59.01 | 0.01 {[true]} {[]}\n",
+       0},
+      {"run of no measurable time",
+       {"-t", "true"},
+       "2026-12-22 10:00:00",
+       "0",
+       "",
+       "126 12 22 10:00:00.00 126 12 22 10:00:00.00 | 0.00 {[true]} {[]}\n",
+       0},
+      {"control characters become blanks",
+       {"-t", "true", "one\ttwo\nthree"},
+       "2026-12-22 10:00:00",
+       "1",
+       "",
+       "126 12 22 10:00:00.00 126 12 22 10:00:01.00 | 1.00 {[true]} {[one two three]}\n",
+       0},
+  };
+  for (const run_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    temp_dir fresh;
+    const process_result result =
+        run_process(WEXO_PATH, c.arguments, fake_clock_options(fresh.path(), c.start, c.step));
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.exit_code, c.exit_code);
+    EXPECT_EQ(fresh.read("WEXO.UTG"), c.record);
+    EXPECT_FALSE(fresh.read("SYSUSAGE.UTG"));
+  }
+}
+
+TEST_F(logger_run, records_are_appended_to_the_existing_log) {
+  const std::string earlier = "88 01 04 09:12:00.05 88 01 04 09:18:40.05 | 400.00 {[EDIT]} {[A]}\n";
+  logs.write("WEXO.UTG", earlier);
+  const process_result result = run_process(
+      WEXO_PATH, {"-t", "true"}, fake_clock_options(logs.path(), "1988-03-14 09:15:02", "1"));
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(logs.read("WEXO.UTG"),
+            earlier + "88 03 14 09:15:02.00 88 03 14 09:15:03.00 | 1.00 {[true]} {[]}\n");
+}
+
+TEST_F(logger_run, power_records) {
+  const struct {
+    std::vector<std::string> arguments;
+    const char* line;
+  } cases[] = {
+      {{"-on"}, "on  88 03 14 08:58:11.00 \n"},
+      {{"/ON", "extra", "words"}, "on  88 03 14 08:58:11.00 \n"},
+      {{"-OFF"}, "off 88 03 14 08:58:11.00 \n"},
+      {{"/Off"}, "off 88 03 14 08:58:11.00 \n"},
+  };
+  std::string expected;
+  for (const auto& c : cases) {
+    const process_result result =
+        run_process(WEXO_PATH, c.arguments, fake_clock_options(logs.path(), "1988-03-14 08:58:11", "1"));
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.exit_code, 0);
+    expected += c.line;
+  }
+  EXPECT_EQ(logs.read("SYSUSAGE.UTG"), expected);
+  EXPECT_FALSE(logs.read("WEXO.UTG"));
+}
+
+TEST_F(logger_run, trimmed_log_directory_on_the_run_path_only) {
+  process_options options = fake_clock_options(logs.path() + " \t ", "1988-03-14 09:15:02", "1");
+  const process_result run =
+      run_process(WEXO_PATH, {"-t", "sh", "-c", "printf '[%s]' \"$WEXO\""}, options);
+  EXPECT_EQ(run.out, "[" + logs.path() + "]");
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_TRUE(logs.read("WEXO.UTG"));
+
+  // The power path keeps the blanks, so its log lies in a directory of that odd name.
+  const process_result power = run_process(WEXO_PATH, {"-on"}, options);
+  EXPECT_EQ(power.out, "WEXO: Fatal Error - Couldn't open system log file.  File is \"" +
+                           logs.path() + " \t /SYSUSAGE.UTG\"\n\n");
+  EXPECT_EQ(power.exit_code, 255);
+}
+
+TEST_F(logger_run, log_directory_not_set_or_empty_is_the_current_directory) {
+  for (const std::optional<std::string>& value : {std::optional<std::string>(), std::optional<std::string>(""), std::optional<std::string>("  ")}) {
+    temp_dir here;
+    process_options options = fake_clock_options("", "1988-03-14 09:15:02", "1");
+    options.environment["WEXO"] = value;
+    options.working_directory = here.path();
+    EXPECT_EQ(run_process(WEXO_PATH, {"-t", "true"}, options).exit_code, 0);
+    EXPECT_TRUE(here.read("WEXO.UTG"));
+  }
+}
+
+TEST_F(logger_run, a_renamed_logger_uses_its_own_variable_and_log) {
+  const std::string renamed = logs.file("log.bin");
+  ASSERT_EQ(symlink(WEXO_PATH, renamed.c_str()), 0);
+  temp_dir own;
+  process_options options = fake_clock_options(logs.path(), "1988-03-14 09:15:02", "1");
+  options.environment["LOG"] = own.path();
+  EXPECT_EQ(run_process(renamed, {"-t", "true"}, options).exit_code, 0);
+  EXPECT_EQ(run_process(renamed, {"-off"}, options).exit_code, 0);
+  EXPECT_EQ(own.read("LOG.UTG"),
+            "88 03 14 09:15:02.00 88 03 14 09:15:03.00 | 1.00 {[true]} {[]}\n");
+  EXPECT_EQ(own.read("SYSUSAGE.UTG"), "off 88 03 14 09:15:02.00 \n");
+  EXPECT_FALSE(logs.read("WEXO.UTG"));
+}
+
+TEST_F(logger_run, failures_print_their_message_and_touch_no_log) {
+  logs.write("not-a-program", "plain text\n");
+  logs.write("garbage", std::string("\x7f" "ELF\x01\x02garbage", 12));
+  chmod(logs.file("garbage").c_str(), 0755);
+  const std::string prefix = "WEXO: Fatal Error - ";
+  const std::string long_argument(124, 'a');
+  const struct {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string out;
+  } cases[] = {
+      {"missing program", {"no-such-program-here"}, prefix + "Bad command or file name\n\n"},
+      {"terse with no command", {"-t"}, prefix + "Bad command or file name\n\n"},
+      {"missing path", {"-t", logs.file("nothing")}, prefix + "Bad command or file name\n\n"},
+      {"argument string of 125", {"true", long_argument.substr(0, 62), long_argument.substr(0, 62)},
+       prefix + "Environment or command line too big\n"},
+      {"not executable", {"-t", logs.file("not-a-program")}, prefix + "Permission denied\n"},
+      {"not a program", {"-t", logs.file("garbage")}, prefix + "Not an executable file\n\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const process_result result =
+        run_process(WEXO_PATH, c.arguments, fake_clock_options(logs.path(), "1988-03-14 09:15:02", "1"));
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.exit_code, 255);
+    EXPECT_FALSE(logs.read("WEXO.UTG"));
+  }
+}
+
+TEST_F(logger_run, an_argument_string_of_124_runs) {
+  const std::string half(61, 'a');
+  const process_result result = run_process(
+      WEXO_PATH, {"-t", "true", half, half + "b"}, fake_clock_options(logs.path(), "1988-03-14 09:15:02", "1"));
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(logs.read("WEXO.UTG"), "88 03 14 09:15:02.00 88 03 14 09:15:03.00 | 1.00 {[true]} {[" +
+                                       half + " " + half + "b]}\n");
+}
+
+TEST_F(logger_run, a_long_command_name_runs_and_is_recorded_cut) {
+  std::string directory = logs.path();
+  while (directory.size() < 70) {
+    directory += "/deeper";
+    mkdir(directory.c_str(), 0755);
+  }
+  const std::string program = directory + "/tool";
+  logs.write(program.substr(logs.path().size() + 1), "#!/bin/sh\nexit 7\n");
+  chmod(program.c_str(), 0755);
+  const process_result result =
+      run_process(WEXO_PATH, {"-t", program}, fake_clock_options(logs.path(), "1988-03-14 09:15:02", "1"));
+  EXPECT_EQ(result.exit_code, 7);
+  EXPECT_EQ(logs.read("WEXO.UTG"), "88 03 14 09:15:02.00 88 03 14 09:15:03.00 | 1.00 {[" +
+                                       program.substr(0, 63) + "]} {[]}\n");
+}
+
+TEST_F(logger_run, logs_that_cannot_be_opened) {
+  const std::string missing = logs.file("missing");
+  const process_options options = fake_clock_options(missing, "1988-03-14 09:15:02", "1");
+  const process_result run = run_process(WEXO_PATH, {"sh", "-c", "exit 4"}, options);
+  EXPECT_EQ(run.out,
+            "Program started at 88 03 14 09:15:02.00 \n"
+            "Program  ended  at 88 03 14 09:15:03.00 \n"
+            "Program took 1.00 seconds to run\n"
+            "WEXO: Fatal Error - Couldn't open master file.  File is \"" + missing +
+                "/WEXO.UTG\"\n\n");
+  EXPECT_EQ(run.exit_code, 255);
+
+  const process_result power = run_process(WEXO_PATH, {"-on"}, options);
+  EXPECT_EQ(power.out, "WEXO: Fatal Error - Couldn't open system log file.  File is \"" + missing +
+                           "/SYSUSAGE.UTG\"\n\n");
+  EXPECT_EQ(power.exit_code, 255);
+}
+
+TEST_F(logger_run, logs_that_cannot_be_written) {
+  ASSERT_EQ(symlink("/dev/full", logs.file("WEXO.UTG").c_str()), 0);
+  ASSERT_EQ(symlink("/dev/full", logs.file("SYSUSAGE.UTG").c_str()), 0);
+  const process_options options = fake_clock_options(logs.path(), "1988-03-14 09:15:02", "1");
+  const process_result run = run_process(WEXO_PATH, {"-t", "true"}, options);
+  EXPECT_EQ(run.out, "WEXO: Fatal Error - Couldn't write master file.  File is \"" +
+                         logs.path() + "/WEXO.UTG\"\n\n");
+  EXPECT_EQ(run.exit_code, 255);
+  const process_result power = run_process(WEXO_PATH, {"-off"}, options);
+  EXPECT_EQ(power.out, "WEXO: Fatal Error - Couldn't write system log file.  File is \"" +
+                           logs.path() + "/SYSUSAGE.UTG\"\n\n");
+  EXPECT_EQ(power.exit_code, 255);
+}
+
+}  // namespace
