@@ -38,10 +38,27 @@ double epoch_seconds_of(std::int64_t year, std::int64_t month, std::int64_t day,
 }
 
 double epoch_seconds(const clock_reading& reading) {
-  return epoch_seconds_of(reading.year, reading.month, reading.day, reading.hours,
-                          reading.minutes, reading.seconds, reading.hundredths);
+  return epoch_seconds_of(reading.year, reading.month, reading.day, reading.hours, reading.minutes,
+                          reading.seconds, reading.hundredths);
 }
 
 double elapsed_seconds(const clock_reading& later, const clock_reading& earlier) {
   return epoch_seconds(later) - epoch_seconds(earlier);
+}
+
+civil_date civil_from_days(std::int64_t days) {
+  // The same count from 1 March of year 0 as days_from_civil, taken apart again.
+  const std::int64_t z = days + 719468;
+  const std::int64_t era = floor_div(z, 146097);
+  const std::int64_t day_of_era = z - era * 146097;
+  const std::int64_t year_of_era =
+      (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
+  const std::int64_t day_of_year =
+      day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
+  const std::int64_t shifted_month = (5 * day_of_year + 2) / 153;
+  civil_date date;
+  date.day = static_cast<int>(day_of_year - (153 * shifted_month + 2) / 5 + 1);
+  date.month = static_cast<int>(shifted_month < 10 ? shifted_month + 3 : shifted_month - 9);
+  date.year = year_of_era + era * 400 + (date.month <= 2 ? 1 : 0);
+  return date;
 }

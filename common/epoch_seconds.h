@@ -19,3 +19,14 @@ double epoch_seconds(const clock_reading& reading);
 
 /// Seconds from the earlier reading to the later one; negative when the clock went back.
 double elapsed_seconds(const clock_reading& later, const clock_reading& earlier);
+
+/// A date in the Gregorian calendar.
+struct civil_date {
+  std::int64_t year;
+  int month;  ///< 1 to 12
+  int day;    ///< 1 to 31
+};
+
+/// The date that lies the given number of days after 1 January 1970; the inverse of
+/// days_from_civil for every real date.
+civil_date civil_from_days(std::int64_t days);
