@@ -2,20 +2,9 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+#include "common/readings.h"
 
-clock_reading at(int year, int month, int day, int hours, int minutes, int seconds,
-                 int hundredths) {
-  clock_reading r;
-  r.year = static_cast<std::uint16_t>(year);
-  r.month = static_cast<std::uint8_t>(month);
-  r.day = static_cast<std::uint8_t>(day);
-  r.hours = static_cast<std::uint8_t>(hours);
-  r.minutes = static_cast<std::uint8_t>(minutes);
-  r.seconds = static_cast<std::uint8_t>(seconds);
-  r.hundredths = static_cast<std::uint8_t>(hundredths);
-  return r;
-}
+namespace {
 
 TEST(log_format, clock_readings_from_1980_to_2099) {
   EXPECT_EQ(format_clock_reading(at(1980, 1, 1, 0, 0, 0, 0)), "80 01 01 00:00:00.00 ");
