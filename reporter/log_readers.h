@@ -51,6 +51,9 @@ void open_system_log();
 /// Reads the next line of the system log: 1 for an "on" passed on, 2 for an "off" passed
 /// on, 0 for a repeated kind or the end of the log. Invalid data throws fatal_error (3).
 int read_power_record();
+/// True when the last read_power_record found the end of the system log, so that a 0 for
+/// the end can be told from a 0 for a repeated kind.
+bool system_log_at_end();
 void close_system_log();
 
 /// Closes the master log and throws the out-of-memory fatal_error (exit code 2).

@@ -25,9 +25,3 @@ void out_of_memory_exit() { throw fatal_error("WEXA: Out of Memory\n", 2); }
 double elapsed_seconds(const logged_reading&, const logged_reading&) { return 0.0; }
 void reset_log_readers() {}
 
-// --- tables and reports ---
-void report_overall_tasks() {}
-void report_overall_programs() {}
-void report_daily_tasks() {}
-void report_daily_programs() {}
-void report_system_usage() {}
