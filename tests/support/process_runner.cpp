@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,6 +35,19 @@ process_result run_process(const std::string& program, const std::vector<std::st
 process_result run_process_as(const std::string& program, const std::string& argv0,
                               const std::vector<std::string>& arguments,
                               const process_options& options) {
+  running_process child(program, argv0, arguments, options, false);
+  return child.wait();
+}
+
+running_process::running_process(const std::string& program,
+                                 const std::vector<std::string>& arguments,
+                                 const process_options& options, bool own_group)
+    : running_process(program, program, arguments, options, own_group) {}
+
+running_process::running_process(const std::string& program, const std::string& argv0,
+                                 const std::vector<std::string>& arguments,
+                                 const process_options& options, bool own_group)
+    : own_group_(own_group) {
   int out_pipe[2], err_pipe[2], in_pipe[2];
   if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0 || pipe(in_pipe) != 0) {
     throw std::runtime_error("pipe failed");
@@ -41,6 +55,7 @@ process_result run_process_as(const std::string& program, const std::string& arg
   const pid_t child = fork();
   if (child < 0) throw std::runtime_error("fork failed");
   if (child == 0) {
+    if (own_group) setpgid(0, 0);
     dup2(out_pipe[1], 1);
     dup2(err_pipe[1], 2);
     if (options.input) {
@@ -67,6 +82,11 @@ process_result run_process_as(const std::string& program, const std::string& arg
     execv(program.c_str(), argv.data());
     _exit(127);
   }
+  // Set the group on this side too, so that it exists before the first signal is sent.
+  if (own_group) setpgid(child, child);
+  pid_ = child;
+  out_fd_ = out_pipe[0];
+  err_fd_ = err_pipe[0];
   close(out_pipe[1]);
   close(err_pipe[1]);
   close(in_pipe[0]);
@@ -78,24 +98,35 @@ process_result run_process_as(const std::string& program, const std::string& arg
     }
   }
   close(in_pipe[1]);
+}
 
+running_process::~running_process() {
+  if (waited_) return;
+  if (own_group_) kill(-pid_, SIGKILL);
+  else kill(pid_, SIGKILL);
+  wait();
+}
+
+void running_process::signal_group(int signal) const { kill(own_group_ ? -pid_ : pid_, signal); }
+
+process_result running_process::wait() {
   process_result result;
   bool out_open = true, err_open = true;
   while (out_open || err_open) {
-    pollfd fds[2] = {{out_open ? out_pipe[0] : -1, POLLIN, 0},
-                     {err_open ? err_pipe[0] : -1, POLLIN, 0}};
+    pollfd fds[2] = {{out_open ? out_fd_ : -1, POLLIN, 0}, {err_open ? err_fd_ : -1, POLLIN, 0}};
     if (poll(fds, 2, -1) < 0) {
       if (errno == EINTR) continue;
       break;
     }
-    if (fds[0].revents != 0) read_available(out_pipe[0], result.out, out_open);
-    if (fds[1].revents != 0) read_available(err_pipe[0], result.err, err_open);
+    if (fds[0].revents != 0) read_available(out_fd_, result.out, out_open);
+    if (fds[1].revents != 0) read_available(err_fd_, result.err, err_open);
   }
-  close(out_pipe[0]);
-  close(err_pipe[0]);
+  close(out_fd_);
+  close(err_fd_);
   int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
   }
+  waited_ = true;
   result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <map>
 #include <optional>
 #include <string>
@@ -29,6 +31,36 @@ process_result run_process(const std::string& program, const std::vector<std::st
 process_result run_process_as(const std::string& program, const std::string& argv0,
                               const std::vector<std::string>& arguments,
                               const process_options& options = {});
+
+/// A program started without waiting for it, so that a test can act while it runs.
+class running_process {
+ public:
+  /// Starts a program (argv[0] is the program path); with `own_group` it leads a process
+  /// group of its own, as a job started from an interactive shell does.
+  running_process(const std::string& program, const std::vector<std::string>& arguments,
+                  const process_options& options = {}, bool own_group = false);
+  /// The same with an explicit argv[0].
+  running_process(const std::string& program, const std::string& argv0,
+                  const std::vector<std::string>& arguments, const process_options& options,
+                  bool own_group);
+  /// Kills the process group (or the process) when it was not waited for.
+  ~running_process();
+  running_process(const running_process&) = delete;
+  running_process& operator=(const running_process&) = delete;
+
+  pid_t pid() const { return pid_; }
+  /// Sends a signal to every process of its group, as a console interrupt does.
+  void signal_group(int signal) const;
+  /// Collects its output until it ends, and waits for it.
+  process_result wait();
+
+ private:
+  pid_t pid_ = -1;
+  bool own_group_ = false;
+  bool waited_ = false;
+  int out_fd_ = -1;
+  int err_fd_ = -1;
+};
 
 /// A fresh directory under the system's temporary folder, removed with all it holds.
 class temp_dir {

@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <memory>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "e2e/logger_support.h"
+
+namespace {
+
+// A clock reading as write_clock_reading prints it, in a pattern.
+const std::string reading_pattern = R"(\d{2,3} \d\d \d\d \d\d:\d\d:\d\d\.\d\d )";
+
+std::string regex_escape(const std::string& text) {
+  static const std::regex special(R"([.^$|()\[\]{}*+?\\])");
+  return std::regex_replace(text, special, R"(\$&)");
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream stream(text);
+  for (std::string line; std::getline(stream, line);) lines.push_back(line);
+  return lines;
+}
+
+// Waits until a file that the command writes when it has started is there and not empty.
+std::string wait_for_file(const temp_dir& dir, const std::string& name) {
+  for (int tries = 0; tries < 2000; ++tries) {
+    const std::optional<std::string> content = dir.read(name);
+    if (content && !content->empty() && content->back() == '\n') return *content;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ADD_FAILURE() << name << " never appeared";
+  return {};
+}
+
+TEST(reliability_logger, a_command_ended_by_a_signal_is_recorded) {
+  // The command tells its pid once it runs, then waits to be interrupted.
+  const std::string script = "ulimit -c 0; echo $$ > started; exec sleep 60";
+  const struct {
+    const char* name;
+    int signal;
+    bool to_group;  // the whole process group, as the console sends Ctrl-C and Ctrl-backslash
+    int exit_code;
+  } cases[] = {
+      {"Ctrl-C to the process group", SIGINT, true, 130},
+      {"Ctrl-backslash to the process group", SIGQUIT, true, 131},
+      {"the command killed", SIGKILL, false, 137},
+      {"the command terminated", SIGTERM, false, 143},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    temp_dir logs;
+    process_options options;
+    options.environment["WEXO"] = logs.path();
+    options.working_directory = logs.path();
+    running_process logger(WEXO_PATH, {"sh", "-c", script}, options, true);
+    const std::string pid_text = wait_for_file(logs, "started");
+    if (c.to_group) logger.signal_group(c.signal);
+    else kill(std::stoi(pid_text), c.signal);
+    const process_result result = logger.wait();
+
+    EXPECT_EQ(result.exit_code, c.exit_code);
+    EXPECT_EQ(result.err, "");
+    std::smatch report;
+    ASSERT_TRUE(std::regex_match(result.out, report,
+                                 std::regex("Program started at " + reading_pattern +
+                                            "\nProgram  ended  at " + reading_pattern +
+                                            "\nProgram took (\\d+\\.\\d\\d) seconds to run\n")))
+        << result.out;
+    const std::optional<std::string> log = logs.read("WEXO.UTG");
+    ASSERT_TRUE(log);
+    EXPECT_TRUE(std::regex_match(*log, std::regex(reading_pattern + reading_pattern + "\\| " +
+                                                  regex_escape(report[1].str()) + " \\{\\[sh\\]\\} \\{\\[" +
+                                                  regex_escape("-c " + script) + "\\]\\}\n")))
+        << *log;
+  }
+}
+
+TEST(reliability_logger, a_log_directory_that_cannot_take_the_logs) {
+  const std::string prefix = "WEXO: Fatal Error - ";
+  const std::string run_report =
+      "Program started at 88 03 14 09:15:02.00 \n"
+      "Program  ended  at 88 03 14 09:15:03.00 \n"
+      "Program took 1.00 seconds to run\n";
+  const bool as_root = geteuid() == 0;
+  const struct {
+    const char* name;
+    void (*prepare)(const temp_dir&);
+    const char* directory;  // below the temporary directory
+    bool permissions_bite;  // the case depends on file permissions, which root passes
+  } cases[] = {
+      {"a directory path through a regular file",
+       [](const temp_dir& dir) { dir.write("plain", "text\n"); }, "plain", false},
+      {"the log names a directory",
+       [](const temp_dir& dir) {
+         mkdir(dir.file("logs").c_str(), 0755);
+         mkdir(dir.file("logs/WEXO.UTG").c_str(), 0755);
+         mkdir(dir.file("logs/SYSUSAGE.UTG").c_str(), 0755);
+       },
+       "logs", false},
+      {"a directory without write permission",
+       [](const temp_dir& dir) { mkdir(dir.file("locked").c_str(), 0555); }, "locked", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.permissions_bite && as_root) continue;
+    temp_dir dir;
+    c.prepare(dir);
+    const std::string directory = dir.file(c.directory);
+    const process_options options = fake_clock_options(directory, "1988-03-14 09:15:02", "1");
+
+    const process_result run = run_process(WEXO_PATH, {"sh", "-c", "exit 4"}, options);
+    EXPECT_EQ(run.out, run_report + prefix + "Couldn't open master file.  File is \"" +
+                           directory + "/WEXO.UTG\"\n\n");
+    EXPECT_EQ(run.exit_code, 255);
+
+    const process_result power = run_process(WEXO_PATH, {"-off"}, options);
+    EXPECT_EQ(power.out, prefix + "Couldn't open system log file.  File is \"" + directory +
+                             "/SYSUSAGE.UTG\"\n\n");
+    EXPECT_EQ(power.exit_code, 255);
+  }
+}
+
+constexpr int worker_count = 8;
+constexpr int runs_per_worker = 300;
+
+// Starts `worker_count` shells at once, each calling wexo `runs_per_worker` times with its
+// worker number and the call's number as arguments, and waits for all of them.
+void run_workers(const temp_dir& logs, const std::string& loop_body) {
+  process_options options;
+  options.environment["WEXO"] = logs.path();
+  const std::string loop = "i=0; while [ $i -lt " + std::to_string(runs_per_worker) + " ]; do " +
+                           loop_body + " || exit 1; i=$((i+1)); done";
+  std::vector<std::unique_ptr<running_process>> workers;
+  for (int w = 0; w < worker_count; ++w) {
+    workers.push_back(std::make_unique<running_process>(
+        "/bin/sh", std::vector<std::string>{"-c", loop, WEXO_PATH, std::to_string(w)}, options));
+  }
+  for (auto& worker : workers) {
+    const process_result result = worker->wait();
+    EXPECT_EQ(result.exit_code, 0) << result.out << result.err;
+  }
+}
+
+TEST(reliability_logger, concurrent_loggers_keep_every_run_record_whole) {
+  temp_dir logs;
+  run_workers(logs, "\"$0\" -t true \"w$1\" $i");
+
+  const std::optional<std::string> log = logs.read("WEXO.UTG");
+  ASSERT_TRUE(log);
+  const std::regex record(reading_pattern + reading_pattern +
+                          R"(\| \d+\.\d\d \{\[true\]\} \{\[(w\d+ \d+)\]\})");
+  std::set<std::string> runs;
+  for (const std::string& line : lines_of(*log)) {
+    std::smatch match;
+    ASSERT_TRUE(std::regex_match(line, match, record)) << line;
+    EXPECT_TRUE(runs.insert(match[1].str()).second) << "twice: " << line;
+  }
+  EXPECT_EQ(runs.size(), static_cast<std::size_t>(worker_count * runs_per_worker));
+  EXPECT_EQ(log->back(), '\n');
+}
+
+TEST(reliability_logger, concurrent_power_records_keep_every_record_whole) {
+  temp_dir logs;
+  run_workers(logs, "if [ $((i % 2)) = 0 ]; then \"$0\" -on; else \"$0\" -off; fi");
+
+  const std::optional<std::string> log = logs.read("SYSUSAGE.UTG");
+  ASSERT_TRUE(log);
+  const std::regex record("(on  |off )" + reading_pattern);
+  int on_count = 0, off_count = 0;
+  for (const std::string& line : lines_of(*log)) {
+    std::smatch match;
+    ASSERT_TRUE(std::regex_match(line, match, record)) << line;
+    (match[1] == "on  " ? on_count : off_count) += 1;
+  }
+  EXPECT_EQ(on_count, worker_count * runs_per_worker / 2);
+  EXPECT_EQ(off_count, worker_count * runs_per_worker / 2);
+  EXPECT_FALSE(logs.read("WEXO.UTG"));
+}
+
+}  // namespace
