@@ -1,0 +1,282 @@
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "common/host.h"
+
+namespace host {
+
+clock_reading read_clock() {
+  SYSTEMTIME now{};
+  GetLocalTime(&now);
+
+  clock_reading reading;
+  reading.year = now.wYear;
+  reading.month = static_cast<std::uint8_t>(now.wMonth);
+  reading.day = static_cast<std::uint8_t>(now.wDay);
+  reading.day_of_week = static_cast<std::uint8_t>(now.wDayOfWeek);
+  reading.hours = static_cast<std::uint8_t>(now.wHour);
+  reading.minutes = static_cast<std::uint8_t>(now.wMinute);
+  reading.seconds = static_cast<std::uint8_t>(now.wSecond > 59 ? 59 : now.wSecond);
+  reading.hundredths = static_cast<std::uint8_t>(now.wMilliseconds / 10);
+  return reading;
+}
+
+namespace {
+
+// A failure that has no errno counterpart keeps its Windows error code (a 16-bit value)
+// above this base, so that describe_error can ask the system for its text.
+constexpr int windows_error_base = 0x10000;
+
+int error_kind_of(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_FILENAME_EXCED_RANGE: return ENOENT;
+    case ERROR_BAD_ENVIRONMENT: return E2BIG;
+    case ERROR_BAD_FORMAT:
+    case ERROR_BAD_EXE_FORMAT:
+    case ERROR_EXE_MARKED_INVALID:
+    case ERROR_INVALID_EXE_SIGNATURE:
+    case ERROR_EXE_MACHINE_TYPE_MISMATCH: return ENOEXEC;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+    case ERROR_NOT_ENOUGH_QUOTA:
+    case ERROR_COMMITMENT_LIMIT: return ENOMEM;
+    case ERROR_INVALID_FUNCTION:
+    case ERROR_INVALID_PARAMETER: return EINVAL;
+    default: return windows_error_base + static_cast<int>(error & 0xffff);
+  }
+}
+
+// Treats Ctrl-C and Ctrl-Break as handled, so they end only the child.
+BOOL WINAPI ignore_interrupt(DWORD event) {
+  return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT ? TRUE : FALSE;
+}
+
+// Keeps the interrupt handler installed for as long as it lives. A handler routine, unlike
+// the process-wide "ignore" flag, is not inherited: the child keeps the default handling.
+class interrupts_ignored {
+ public:
+  interrupts_ignored() { SetConsoleCtrlHandler(ignore_interrupt, TRUE); }
+  ~interrupts_ignored() { SetConsoleCtrlHandler(ignore_interrupt, FALSE); }
+  interrupts_ignored(const interrupts_ignored&) = delete;
+  interrupts_ignored& operator=(const interrupts_ignored&) = delete;
+};
+
+// Starts one program file with the given command line; 0 or the error kind of the attempt.
+int start_file(const std::string& file, std::string& command_line, PROCESS_INFORMATION& child) {
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  if (CreateProcessA(file.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                     nullptr, &startup, &child)) {
+    return 0;
+  }
+  return error_kind_of(GetLastError());
+}
+
+// A name whose base name (after its last '\' or '/') holds a '.' is used as it is.
+bool has_extension(const std::string& name) {
+  const std::size_t base = name.find_last_of("\\/");
+  return name.find('.', base == std::string::npos ? 0 : base + 1) != std::string::npos;
+}
+
+// Tries a name where it points: as it is when it has an extension, else with ".com", then,
+// when that is not found, with ".exe".
+int start_program(const std::string& name, std::string& command_line,
+                  PROCESS_INFORMATION& child) {
+  if (has_extension(name)) return start_file(name, command_line, child);
+  const int result = start_file(name + ".com", command_line, child);
+  if (result != ENOENT) return result;
+  return start_file(name + ".exe", command_line, child);
+}
+
+// A name from the root of a drive or with a drive of its own is never looked for along PATH.
+bool searched_along_path(const std::string& name) {
+  if (!name.empty() && (name[0] == '\\' || name[0] == '/')) return false;
+  return name.size() < 2 || name[1] != ':';
+}
+
+// Tries the name where it points, then in each directory of PATH, up to the first attempt
+// that fails other than by not finding the file. An empty PATH entry names no directory.
+int start_command(const std::string& name, std::string& command_line,
+                  PROCESS_INFORMATION& child) {
+  int result = start_program(name, command_line, child);
+  if (result != ENOENT || !searched_along_path(name)) return result;
+  const char* path_value = std::getenv("PATH");
+  if (path_value == nullptr) return ENOENT;
+  const std::string_view path_list(path_value);
+  std::size_t start = 0;
+  while (start <= path_list.size()) {
+    const std::size_t end = std::min(path_list.find(';', start), path_list.size());
+    std::string candidate(path_list.substr(start, end - start));
+    start = end + 1;
+    if (candidate.empty()) continue;
+    if (candidate.back() != '\\' && candidate.back() != '/') candidate += '\\';
+    candidate += name;
+    result = start_program(candidate, command_line, child);
+    if (result != ENOENT) return result;
+  }
+  return ENOENT;
+}
+
+// The program name as the first word of a command line; quoted when a blank would split it.
+std::string command_word(const std::string& name) {
+  if (!name.empty() && name.find_first_of(" \t") == std::string::npos) return name;
+  return '"' + name + '"';
+}
+
+// One argument as the C runtime's splitting of a command line gives it back: bare when it
+// holds no blank, tab or double quote, otherwise in double quotes, with each double quote
+// and the backslashes right before a double quote (the closing one too) escaped.
+void append_argument(std::string& line, const std::string& argument) {
+  if (!argument.empty() && argument.find_first_of(" \t\"") == std::string::npos) {
+    line += argument;
+    return;
+  }
+  line += '"';
+  std::size_t backslashes = 0;
+  for (const char c : argument) {
+    if (c == '\\') {
+      ++backslashes;
+      continue;
+    }
+    line.append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
+    backslashes = 0;
+    line += c;
+  }
+  line.append(2 * backslashes, '\\');
+  line += '"';
+}
+
+}  // namespace
+
+run_outcome run_and_wait(const std::string& command_name,
+                         const std::vector<std::string>& arguments) {
+  // The command line is the program name, one blank and the argument string: the command
+  // tail, whose blank is there even when there are no arguments.
+  std::string command_line = command_word(command_name) + ' ' + join_arguments(arguments);
+
+  run_outcome outcome;
+  interrupts_ignored while_the_command_runs;
+  PROCESS_INFORMATION child{};
+  const int error = start_command(command_name, command_line, child);
+  if (error != 0) {
+    outcome.error_kind = error;
+    return outcome;
+  }
+  CloseHandle(child.hThread);
+  DWORD exit_code = 255;
+  if (WaitForSingleObject(child.hProcess, INFINITE) != WAIT_OBJECT_0 ||
+      !GetExitCodeProcess(child.hProcess, &exit_code)) {
+    exit_code = 255;  // the child is gone without a status
+  }
+  CloseHandle(child.hProcess);
+  outcome.started = true;
+  outcome.exit_code = static_cast<int>(exit_code);
+  return outcome;
+}
+
+std::string join_arguments(const std::vector<std::string>& arguments) {
+  std::string joined;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    if (i > 0) joined += ' ';
+    append_argument(joined, arguments[i]);
+  }
+  return joined;
+}
+
+std::string describe_error(int error_kind) {
+  if (error_kind < windows_error_base) return std::strerror(error_kind);
+  const DWORD error = static_cast<DWORD>(error_kind - windows_error_base);
+  char text[512] = "";
+  const DWORD length =
+      FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
+                     0, text, sizeof text, nullptr);
+  std::string description(text, length);
+  description.erase(description.find_last_not_of(" \t\r\n") + 1);
+  if (description.empty()) description = "Windows error " + std::to_string(error);
+  return description;
+}
+
+std::optional<std::string> find_environment(const std::string& name) {
+  const char* value = std::getenv(name.c_str());
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
+}
+
+void set_environment(const std::string& name, const std::string& value) {
+  // The C runtime's copy serves getenv, the process's copy goes to the commands it starts.
+  // The runtime removes a variable set to an empty value, so the process's copy does too.
+  _putenv_s(name.c_str(), value.c_str());
+  SetEnvironmentVariableA(name.c_str(), value.empty() ? nullptr : value.c_str());
+}
+
+std::string_view program_file_name(std::string_view program_path) {
+  const std::size_t separator = program_path.find_last_of("\\/");
+  return separator == std::string_view::npos ? program_path : program_path.substr(separator + 1);
+}
+
+std::string log_directory_prefix(const std::optional<std::string>& directory) {
+  if (!directory || directory->empty()) return {};
+  std::string prefix = *directory;
+  // A value ending in ':' is a bare drive and names the current directory of that drive.
+  if (prefix.back() != '\\' && prefix.back() != ':') prefix += '\\';
+  return prefix;
+}
+
+std::string reporter_log_path(const std::string& directory, std::string_view file_name) {
+  std::string path = directory;
+  if (path.empty() || path.back() != '\\') path += '\\';
+  path += file_name;
+  return path;
+}
+
+append_file::~append_file() {
+  if (descriptor_ >= 0) _close(descriptor_);
+}
+
+bool append_file::open(const std::string& path) {
+  // Opened for appending only: the system then puts every write at the end of the file as
+  // it is at that moment, so records of loggers running at the same time never overlap.
+  HANDLE file = CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                            nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  descriptor_ = _open_osfhandle(reinterpret_cast<std::intptr_t>(file), _O_APPEND | _O_WRONLY);
+  if (descriptor_ < 0) {
+    CloseHandle(file);
+    return false;
+  }
+  return true;
+}
+
+bool append_file::write_line_and_close(std::string_view line) {
+  std::string record(line);
+  record += "\r\n";
+  HANDLE file = reinterpret_cast<HANDLE>(_get_osfhandle(descriptor_));
+  DWORD written = 0;
+  const bool whole = WriteFile(file, record.data(), static_cast<DWORD>(record.size()), &written,
+                               nullptr) != 0 &&
+                     written == record.size();
+  const bool closed = _close(descriptor_) == 0;
+  descriptor_ = -1;
+  return whole && closed;
+}
+
+}  // namespace host
