@@ -35,6 +35,10 @@ extern std::uint32_t last_day;
 extern logged_reading on_reading;
 extern logged_reading off_reading;
 
+/// Lines read from each log since it was last opened; the first line is line 1.
+extern std::uint32_t master_line_count;
+extern std::uint32_t system_line_count;
+
 /// Paths of the two logs; set once by the main flow before any report runs.
 extern std::string master_log_path;
 extern std::string system_log_path;
