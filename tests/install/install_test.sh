@@ -1,0 +1,57 @@
+#!/bin/sh
+# Installs the build into a temporary prefix and runs both installed programs from there.
+# Arguments: the cmake program, the build folder.
+set -u
+cmake=$1
+build=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+prefix=$work/prefix
+failures=0
+
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+if ! "$cmake" --install "$build" --prefix "$prefix" >"$work/install.out" 2>&1; then
+  cat "$work/install.out"
+  echo "FAIL: cmake --install"
+  exit 1
+fi
+
+for file in bin/wexo bin/wexa share/man/man1/wexo.1 share/man/man1/wexa.1 \
+    share/doc/wexo/README.md share/doc/wexo/LICENSE; do
+  [ -f "$prefix/$file" ] || fail "not installed: $file"
+done
+for program in wexo wexa; do
+  [ -x "$prefix/bin/$program" ] || fail "not executable: bin/$program"
+done
+
+# wexo -t true: nothing on the console, exit 0, one run record of true with no arguments.
+mkdir "$work/logs"
+out=$(cd "$work" && WEXO=$work/logs "$prefix/bin/wexo" -t true 2>&1)
+status=$?
+[ "$status" -eq 0 ] || fail "wexo -t true exited with $status"
+[ -z "$out" ] || fail "wexo -t true printed: $out"
+reading=' *[0-9]+ [0-9]{2} [0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}\.[0-9]{2} '
+record="^$reading$reading"'\| -?[0-9]+\.[0-9]{2} \{\[true\]\} \{\[\]\}$'
+if [ -f "$work/logs/WEXO.UTG" ]; then
+  [ "$(wc -l <"$work/logs/WEXO.UTG")" -eq 1 ] || fail "WEXO.UTG does not hold one line"
+  grep -Eq "$record" "$work/logs/WEXO.UTG" || fail "unexpected record: $(cat "$work/logs/WEXO.UTG")"
+else
+  fail "wexo -t true wrote no WEXO.UTG"
+fi
+
+# wexa with no argument: the banner on stderr, the usage text on stdout, exit 1.
+WEXO=$work/logs "$prefix/bin/wexa" >"$work/wexa.out" 2>"$work/wexa.err" </dev/null
+status=$?
+[ "$status" -eq 1 ] || fail "wexa exited with $status, not 1"
+[ "$(head -n 1 "$work/wexa.out")" = "Usage:" ] || fail "wexa printed no usage text: $(cat "$work/wexa.out")"
+[ "$(head -n 1 "$work/wexa.err")" = "Tavrin's Program Log Reporter" ] ||
+  fail "wexa printed no banner: $(cat "$work/wexa.err")"
+
+if [ "$failures" -ne 0 ]; then
+  exit 1
+fi
+echo "installed into $prefix and ran wexo and wexa"
