@@ -62,23 +62,26 @@ TEST(reliability_logger, a_command_ended_by_a_signal_is_recorded) {
     options.working_directory = logs.path();
     running_process logger(WEXO_PATH, {"sh", "-c", script}, options, true);
     const std::string pid_text = wait_for_file(logs, "started");
-    if (c.to_group) logger.signal_group(c.signal);
-    else kill(std::stoi(pid_text), c.signal);
+    if (c.to_group)
+      logger.signal_group(c.signal);
+    else
+      kill(std::stoi(pid_text), c.signal);
     const process_result result = logger.wait();
 
     EXPECT_EQ(result.exit_code, c.exit_code);
     EXPECT_EQ(result.err, "");
     std::smatch report;
-    ASSERT_TRUE(std::regex_match(result.out, report,
-                                 std::regex("Program started at " + reading_pattern +
-                                            "\nProgram  ended  at " + reading_pattern +
-                                            "\nProgram took (\\d+\\.\\d\\d) seconds to run\n")))
+    ASSERT_TRUE(std::regex_match(
+        result.out, report,
+        std::regex("Program started at " + reading_pattern + "\nProgram  ended  at " +
+                   reading_pattern + "\nProgram took (\\d+\\.\\d\\d) seconds to run\n")))
         << result.out;
     const std::optional<std::string> log = logs.read("WEXO.UTG");
     ASSERT_TRUE(log);
-    EXPECT_TRUE(std::regex_match(*log, std::regex(reading_pattern + reading_pattern + "\\| " +
-                                                  regex_escape(report[1].str()) + " \\{\\[sh\\]\\} \\{\\[" +
-                                                  regex_escape("-c " + script) + "\\]\\}\n")))
+    EXPECT_TRUE(std::regex_match(
+        *log,
+        std::regex(reading_pattern + reading_pattern + "\\| " + regex_escape(report[1].str()) +
+                   " \\{\\[sh\\]\\} \\{\\[" + regex_escape("-c " + script) + "\\]\\}\n")))
         << *log;
   }
 }
@@ -117,8 +120,8 @@ TEST(reliability_logger, a_log_directory_that_cannot_take_the_logs) {
     const process_options options = fake_clock_options(directory, "1988-03-14 09:15:02", "1");
 
     const process_result run = run_process(WEXO_PATH, {"sh", "-c", "exit 4"}, options);
-    EXPECT_EQ(run.out, run_report + prefix + "Couldn't open master file.  File is \"" +
-                           directory + "/WEXO.UTG\"\n\n");
+    EXPECT_EQ(run.out, run_report + prefix + "Couldn't open master file.  File is \"" + directory +
+                           "/WEXO.UTG\"\n\n");
     EXPECT_EQ(run.exit_code, 255);
 
     const process_result power = run_process(WEXO_PATH, {"-off"}, options);
@@ -164,7 +167,16 @@ TEST(reliability_logger, concurrent_loggers_keep_every_run_record_whole) {
     EXPECT_TRUE(runs.insert(match[1].str()).second) << "twice: " << line;
   }
   EXPECT_EQ(runs.size(), static_cast<std::size_t>(worker_count * runs_per_worker));
-  EXPECT_EQ(log->back(), '\n');
+  EXPECT_TRUE(log->ends_with('\n'));
+
+  process_options options;
+  options.environment["WEXO"] = logs.path();
+  const process_result report = run_process(WEXA_PATH, {"/OP"}, options);
+  EXPECT_EQ(report.exit_code, 0) << report.err;
+  EXPECT_NE(report.out.find("\ttrue twas executed " +
+                            std::to_string(worker_count * runs_per_worker) + " times for "),
+            std::string::npos)
+      << report.out;
 }
 
 TEST(reliability_logger, concurrent_power_records_keep_every_record_whole) {
@@ -183,6 +195,13 @@ TEST(reliability_logger, concurrent_power_records_keep_every_record_whole) {
   EXPECT_EQ(on_count, worker_count * runs_per_worker / 2);
   EXPECT_EQ(off_count, worker_count * runs_per_worker / 2);
   EXPECT_FALSE(logs.read("WEXO.UTG"));
+
+  process_options options;
+  options.environment["WEXO"] = logs.path();
+  const process_result report = run_process(WEXA_PATH, {"/SY"}, options);
+  EXPECT_EQ(report.exit_code, 0) << report.err;
+  ASSERT_FALSE(report.out.empty());
+  EXPECT_EQ(report.out.back(), '\f');
 }
 
 }  // namespace

@@ -64,12 +64,17 @@ running_process::running_process(const std::string& program, const std::string& 
       const int null_fd = open("/dev/null", O_RDONLY);
       dup2(null_fd, 0);
     }
-    close(out_pipe[0]); close(out_pipe[1]);
-    close(err_pipe[0]); close(err_pipe[1]);
-    close(in_pipe[0]); close(in_pipe[1]);
+    close(out_pipe[0]);
+    close(out_pipe[1]);
+    close(err_pipe[0]);
+    close(err_pipe[1]);
+    close(in_pipe[0]);
+    close(in_pipe[1]);
     for (const auto& [name, value] : options.environment) {
-      if (value) setenv(name.c_str(), value->c_str(), 1);
-      else unsetenv(name.c_str());
+      if (value)
+        setenv(name.c_str(), value->c_str(), 1);
+      else
+        unsetenv(name.c_str());
     }
     if (!options.working_directory.empty() && chdir(options.working_directory.c_str()) != 0) {
       _exit(126);
@@ -102,8 +107,10 @@ running_process::running_process(const std::string& program, const std::string& 
 
 running_process::~running_process() {
   if (waited_) return;
-  if (own_group_) kill(-pid_, SIGKILL);
-  else kill(pid_, SIGKILL);
+  if (own_group_)
+    kill(-pid_, SIGKILL);
+  else
+    kill(pid_, SIGKILL);
   wait();
 }
 

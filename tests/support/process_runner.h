@@ -9,8 +9,8 @@
 
 /// What a finished program left behind.
 struct process_result {
-  std::string out;  ///< everything written to standard output
-  std::string err;  ///< everything written to standard error
+  std::string out;     ///< everything written to standard output
+  std::string err;     ///< everything written to standard error
   int exit_code = -1;  ///< exit code, or 128 + signal when killed
 };
 
@@ -19,7 +19,7 @@ struct process_options {
   /// Environment changes on top of the test's own environment: a value sets the variable,
   /// std::nullopt removes it.
   std::map<std::string, std::optional<std::string>> environment;
-  std::string working_directory;  ///< empty: the test's own
+  std::string working_directory;     ///< empty: the test's own
   std::optional<std::string> input;  ///< standard input text; none: /dev/null
 };
 
