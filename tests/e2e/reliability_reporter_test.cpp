@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+
+#include "support/process_runner.h"
+
+namespace {
+
+const std::string banner = "Tavrin's Program Log Reporter\nVersion 1.00 of 2 January 1988\n\n";
+
+std::string invalid_master(int line) {
+  return "WEXA: invalid data in WEXO.UTG around line " + std::to_string(line) + "\n";
+}
+
+std::string invalid_system(int line) {
+  return "WEXA: invalid data in SYSUSAGE.UTG around line " + std::to_string(line) + "\n";
+}
+
+const std::string reading = "88 01 04 09:12:00.05 ";
+const std::string run = reading + "88 01 04 09:18:40.05 | 400.00 {[EDIT]} {[REPORT.TXT]}\n";
+const std::string power = "on  88 01 04 08:00:00.00 \noff 88 01 04 17:30:00.00 \n";
+
+struct damaged_case {
+  const char* name;
+  const char* log;  // "WEXO.UTG" (read through /OP) or "SYSUSAGE.UTG" (read through /SY)
+  std::string content;
+  int exit_code;
+  std::string message;  // standard error after the banner
+};
+
+TEST(reliability_reporter, damaged_lines_give_their_exit_code_and_message) {
+  const std::string long_text(10000, 'a');
+  const damaged_case cases[] = {
+      // The master log.
+      {"start reading of six numbers", "WEXO.UTG",
+       run + "88 01 04 09:12.05 88 01 04 09:18:40.05 | 1.00 {[E]} {[]}\n", 3, invalid_master(2)},
+      {"end reading without ':' after the hour", "WEXO.UTG",
+       run + reading + "88 01 04 09 18:40.05 | 1.00 {[E]} {[]}\n", 3, invalid_master(2)},
+      {"no bar", "WEXO.UTG", reading + reading + "400.00 {[E]} {[]}\n", 3, invalid_master(1)},
+      {"no number after the bar", "WEXO.UTG", reading + reading + "| x {[E]} {[]}\n", 3,
+       invalid_master(1)},
+      {"no {[ after the bar", "WEXO.UTG", run + reading + reading + "| 1.00 [E]} {[]}\n", 3,
+       invalid_master(2)},
+      {"empty program name", "WEXO.UTG", reading + reading + "| 1.00 {[]} {[a]}\n", 3,
+       invalid_master(1)},
+      {"empty line", "WEXO.UTG", run + "\n" + run, 3, invalid_master(2)},
+      {"a line of binary bytes", "WEXO.UTG", run + "\x01\x02\xff\xfe\x80\x7f\n", 3,
+       invalid_master(2)},
+      {"a 10,000-character line of letters", "WEXO.UTG", long_text + "\n", 3, invalid_master(1)},
+      // The first 383 characters are a record with its argument cut; the rest are lines of
+      // their own.
+      {"a 10,000-character argument", "WEXO.UTG",
+       run + reading + reading + "| 1.00 {[E]} {[" + long_text + "]}\n", 3, invalid_master(3)},
+      {"a zero byte that starts a line", "WEXO.UTG", run + std::string(1, '\0') + run, 3,
+       invalid_master(2)},
+      {"a zero byte after the seconds", "WEXO.UTG",
+       reading + reading + "| 4" + std::string(1, '\0') + " {[E]} {[]}\n", 3, invalid_master(1)},
+      {"a zero byte inside the argument", "WEXO.UTG",
+       reading + reading + "| 1.00 {[E]} {[a" + std::string(1, '\0') + "b]}\n", 0, ""},
+      {"binary bytes inside the fields", "WEXO.UTG",
+       reading + reading + "| 1.00 {[\x80\xff\x01]} {[\x7f\xfe]}\n", 0, ""},
+      {"last line without a line end", "WEXO.UTG", run + run.substr(0, run.size() - 1), 0, ""},
+      {"carriage returns before the line ends", "WEXO.UTG",
+       run.substr(0, run.size() - 1) + "\r\n" + run.substr(0, run.size() - 1) + "\r\n", 0, ""},
+      {"zero and negative seconds", "WEXO.UTG",
+       reading + reading + "| 0.00 {[E]} {[]}\n" + reading + reading + "| -3.50 {[E]} {[]}\n", 0,
+       ""},
+      {"month of 13", "WEXO.UTG", "88 13 04 09:12:00.05 88 13 04 09:18:40.05 | 1.00 {[E]} {[]}\n",
+       0, ""},
+      {"day of 0 and day of 99", "WEXO.UTG",
+       "88 02 00 09:12:00.05 88 02 99 09:18:40.05 | 1.00 {[E]} {[]}\n", 0, ""},
+      {"hour of 99", "WEXO.UTG", "88 01 04 99:99:99.99 88 01 04 99:99:99.99 | 1.00 {[E]} {[]}\n", 0,
+       ""},
+      {"numbers too large for 16 bits", "WEXO.UTG",
+       "70000 65536 -40000 99999:0:0.0 4294967296 1 1 1:1:1.1 | 1.00 {[E]} {[]}\n", 0, ""},
+      // The system log.
+      {"kind in capitals", "SYSUSAGE.UTG", "ON  88 01 04 08:00:00.00 \n", 3, invalid_system(1)},
+      {"kind with a capital", "SYSUSAGE.UTG", power + "Off 88 01 04 18:00:00.00 \n", 3,
+       invalid_system(3)},
+      {"a reading of six numbers", "SYSUSAGE.UTG", "on  88 01 04 08:00.00 \n", 3,
+       invalid_system(1)},
+      {"empty line", "SYSUSAGE.UTG", power + "\n", 3, invalid_system(3)},
+      {"a line of binary bytes", "SYSUSAGE.UTG", power + "\xff\xfe\x01\x80\n", 3,
+       invalid_system(3)},
+      {"a 10,000-character line", "SYSUSAGE.UTG", "on  88 01 04 08:00:00.00 " + long_text + "\n", 3,
+       invalid_system(2)},
+      {"a zero byte that starts a line", "SYSUSAGE.UTG",
+       power + std::string(1, '\0') + "on  88 01 05 08:00:00.00 \n", 3, invalid_system(3)},
+      {"a zero byte after the kind", "SYSUSAGE.UTG",
+       "on " + std::string(1, '\0') + "88 01 04 08:00:00.00 \n", 3, invalid_system(1)},
+      {"a repeated kind is passed over unread", "SYSUSAGE.UTG",
+       "on  88 01 04 08:00:00.00 \non  garbage\noff 88 01 04 17:30:00.00 \n", 0, ""},
+      {"last line without a line end", "SYSUSAGE.UTG", power.substr(0, power.size() - 1), 0, ""},
+      {"an off before any on", "SYSUSAGE.UTG", "off 88 01 04 07:00:00.00 \n" + power, 0, ""},
+      {"month of 13 and hour of 99", "SYSUSAGE.UTG",
+       "on  88 13 04 99:00:00.00 \noff 88 13 04 99:30:00.00 \n", 0, ""},
+      {"numbers too large for 16 bits", "SYSUSAGE.UTG",
+       "on  70000 1 1 65537:0:0.0 \noff 70000 1 1 65538:0:0.0 \n", 0, ""},
+  };
+  for (const damaged_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    temp_dir logs;
+    logs.write(c.log, c.content);
+    process_options options;
+    options.environment["WEXO"] = logs.path();
+    const std::string option = std::string(c.log) == "WEXO.UTG" ? "/OP" : "/SY";
+    const process_result result = run_process(WEXA_PATH, {option}, options);
+    EXPECT_EQ(result.exit_code, c.exit_code);
+    EXPECT_EQ(result.err, banner + c.message);
+    // A report that ends has printed its form feed; one that failed has not.
+    EXPECT_EQ(!result.out.empty() && result.out.back() == '\f', c.exit_code == 0) << result.out;
+    EXPECT_EQ(logs.read(c.log), c.content) << "the reporter changed the log";
+  }
+}
+
+TEST(reliability_reporter, reports_of_a_log_that_loggers_are_appending_to) {
+  constexpr int worker_count = 4;
+  constexpr int program_count = 150;
+  temp_dir logs;
+  // Programs p0, p1, ... so that the log keeps gaining names that no table has seen yet.
+  mkdir(logs.file("bin").c_str(), 0755);
+  for (int i = 0; i < program_count; ++i) {
+    ASSERT_EQ(symlink("/bin/true", logs.file("bin/p" + std::to_string(i)).c_str()), 0);
+  }
+  logs.write("WEXO.UTG", run);
+  logs.write("SYSUSAGE.UTG", power);
+  process_options options;
+  options.environment["WEXO"] = logs.path();
+  options.environment["PATH"] = logs.file("bin") + ":/usr/bin:/bin";
+  const std::string loop =
+      "i=0; while [ $i -lt " + std::to_string(program_count) +
+      " ]; do \"$0\" -t p$i \"w$1\" || exit 1; "
+      "if [ $((i % 2)) = 0 ]; then \"$0\" -on; else \"$0\" -off; fi || exit 1; "
+      "i=$((i+1)); done; : > \"$WEXO/done$1\"";
+  std::vector<std::unique_ptr<running_process>> workers;
+  for (int w = 0; w < worker_count; ++w) {
+    workers.push_back(std::make_unique<running_process>(
+        "/bin/sh", std::vector<std::string>{"-c", loop, WEXO_PATH, std::to_string(w)}, options));
+  }
+  const auto all_done = [&] {
+    for (int w = 0; w < worker_count; ++w) {
+      if (!logs.read("done" + std::to_string(w))) return false;
+    }
+    return true;
+  };
+  // Every report reads the logs while they grow, and must end, and end well.
+  int passes_while_growing = 0;
+  for (int pass = 0; pass < 3 || (!all_done() && pass < 1000); ++pass) {
+    if (!all_done()) ++passes_while_growing;
+    SCOPED_TRACE("pass " + std::to_string(pass));
+    const process_result report = run_process(
+        "/usr/bin/timeout", {"60", WEXA_PATH, "/OT", "/DT", "/OP", "/DP", "/SY"}, options);
+    EXPECT_EQ(report.exit_code, 0);
+    EXPECT_EQ(report.err, banner);
+  }
+  for (auto& worker : workers) EXPECT_EQ(worker->wait().exit_code, 0);
+  EXPECT_GT(passes_while_growing, 1);
+
+  const process_result programs = run_process(WEXA_PATH, {"/OP"}, options);
+  EXPECT_EQ(programs.exit_code, 0);
+  for (int i = 0; i < program_count; ++i) {
+    const std::string entry = "\tp" + std::to_string(i) + " twas executed " +
+                              std::to_string(worker_count) + " times for ";
+    EXPECT_NE(programs.out.find(entry), std::string::npos) << entry;
+  }
+}
+
+}  // namespace
