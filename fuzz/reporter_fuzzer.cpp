@@ -1,0 +1,105 @@
+// Feeds arbitrary bytes to wexa as its two logs and runs every report over them in process.
+// Each run must end with exit code 0, 2 or 3 and the message that goes with the code;
+// the sanitizers catch crashes, leaks and reads out of bounds, and libFuzzer's -timeout
+// catches a report that never ends.
+//
+// The input is split at its first zero byte: what comes before it is the master log, what
+// follows it the system log. The whole input is then also given as both logs, so that zero
+// bytes reach the master log too.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/fatal_error.h"
+#include "reporter/log_readers.h"
+#include "reporter/main_flow.h"
+#include "reporter/tables.h"
+
+namespace {
+
+std::string log_directory;
+
+void write_file(const std::string& path, std::string_view content) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) std::abort();
+  if (!content.empty() && std::fwrite(content.data(), 1, content.size(), file) != content.size()) {
+    std::abort();
+  }
+  std::fclose(file);
+}
+
+bool starts_with(const std::string& text, std::string_view prefix) {
+  return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+// A fatal error must carry the code and message of one of the reporter's own failures.
+bool expected_failure(const fatal_error& failure) {
+  const std::string message = failure.what();
+  switch (failure.exit_code()) {
+    case 2: return message == "WEXA: Out of Memory\n";
+    case 3:
+      return starts_with(message, "WEXA: invalid data in WEXO.UTG around line ") ||
+             starts_with(message, "WEXA: invalid data in SYSUSAGE.UTG around line ");
+    default: return false;
+  }
+}
+
+void run_once(const std::vector<std::string>& options) {
+  std::vector<std::string> command_line{"wexa"};
+  command_line.insert(command_line.end(), options.begin(), options.end());
+  try {
+    if (run_reporter(command_line) != 0) std::abort();
+  } catch (const fatal_error& failure) {
+    if (!expected_failure(failure)) {
+      std::fprintf(stderr, "unexpected failure %d: %s", failure.exit_code(), failure.what());
+      std::abort();
+    }
+  }
+  std::fflush(stdout);
+  // A run ended by a fatal error leaves its tables and logs behind; the next starts afresh.
+  free_task_table();
+  free_program_table();
+  reset_log_readers();
+}
+
+void run_every_report(std::string_view master_log, std::string_view system_log) {
+  write_file(log_directory + "/WEXO.UTG", master_log);
+  write_file(log_directory + "/SYSUSAGE.UTG", system_log);
+  run_once({"/OT", "/DT", "/OP", "/DP", "/SY"});
+  for (const char* option : {"/OT", "/DT", "/OP", "/DP", "/SY"}) run_once({option});
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  char pattern[] = "/tmp/wexa-fuzz-XXXXXX";
+  if (mkdtemp(pattern) == nullptr) std::abort();
+  log_directory = pattern;
+  setenv("WEXO", pattern, 1);
+  // Reports and the banner cost nothing on /dev/null; libFuzzer keeps its own stderr
+  // when started with -close_fd_mask=2.
+  const int null_fd = open("/dev/null", O_WRONLY);
+  if (null_fd < 0 || dup2(null_fd, STDOUT_FILENO) < 0) std::abort();
+  close(null_fd);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  const std::size_t split = input.find('\0');
+  if (split == std::string_view::npos) {
+    run_every_report(input, {});
+  } else {
+    run_every_report(input.substr(0, split), input.substr(split + 1));
+  }
+  run_every_report(input, input);
+  return 0;
+}
