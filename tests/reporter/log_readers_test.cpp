@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -37,9 +38,14 @@ std::string record_of_length(std::size_t length, const std::string& line_end) {
 class log_readers : public testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "wexa-readers-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    directory_ = pattern;
+    const std::filesystem::path base = std::filesystem::temp_directory_path();
+    for (unsigned n = std::random_device{}();; ++n) {
+      const std::filesystem::path candidate = base / ("wexa-readers-" + std::to_string(n));
+      if (std::filesystem::create_directory(candidate)) {
+        directory_ = candidate.string();
+        break;
+      }
+    }
     master_log_path = directory_ + "/WEXO.UTG";
     system_log_path = directory_ + "/SYSUSAGE.UTG";
     build_days_before_month();
