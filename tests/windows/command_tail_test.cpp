@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "windows/wexo_runs.h"
+
+namespace {
+
+// A directory holding the child probe as TOOL.EXE, which the logger runs from there.
+class windows_command_tail : public testing::Test {
+ protected:
+  void SetUp() override {
+    root.copy_in(probe_exe(), "tool.exe");
+    options.working_directory = root.path();
+    options.environment["WEXO"] = root.path();
+  }
+
+  windows_temp_dir root;
+  windows_options options;
+};
+
+// The last line of the master log without its line end, or "" when there is none.
+std::string last_record(const windows_temp_dir& root) {
+  const std::string log = root.read("WEXO.UTG").value_or("");
+  if (log.size() < 2 || log.compare(log.size() - 2, 2, "\r\n") != 0) return "";
+  const std::size_t start = log.rfind('\n', log.size() - 3);
+  return log.substr(start == std::string::npos ? 0 : start + 1, log.size() - 2 - (start + 1));
+}
+
+TEST_F(windows_command_tail, the_child_gets_the_name_a_blank_and_the_arguments) {
+  const struct {
+    const char* typed;
+    const char* line;
+    std::vector<std::string> arguments;
+    const char* recorded;
+  } cases[] = {
+      {"tool", "tool ", {}, "{[tool]} {[]}"},
+      {"tool a.txt b.txt", "tool a.txt b.txt", {"a.txt", "b.txt"}, "{[tool]} {[a.txt b.txt]}"},
+      {"tool   spaced \t out", "tool spaced out", {"spaced", "out"}, "{[tool]} {[spaced out]}"},
+      {"tool \"x y\" z", "tool \"x y\" z", {"x y", "z"}, "{[tool]} {[\"x y\" z]}"},
+      {"tool \"say \\\"hi\\\"\"", "tool \"say \\\"hi\\\"\"", {"say \"hi\""},
+       "{[tool]} {[\"say \\\"hi\\\"\"]}"},
+      {"tool \"\" end", "tool \"\" end", {"", "end"}, "{[tool]} {[\"\" end]}"},
+      {"tool C:\\dir\\ \"C:\\with blank\\\\\"", "tool C:\\dir\\ \"C:\\with blank\\\\\"",
+       {"C:\\dir\\", "C:\\with blank\\"}, "{[tool]} {[C:\\dir\\ \"C:\\with blank\\\\\"]}"},
+      {"-t TOOL.EXE -t", "TOOL.EXE -t", {"-t"}, "{[TOOL.EXE]} {[-t]}"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const windows_result result = run_wexo(c.typed, options);
+    const probe_report report = read_probe_report(result.out);
+    EXPECT_EQ(report.line, c.line);
+    EXPECT_EQ(report.arguments, c.arguments);
+    EXPECT_EQ(result.exit_code, 0);
+    const std::string record = last_record(root);
+    EXPECT_EQ(record.substr(record.find(" {[") + 1), c.recorded);
+  }
+}
+
+TEST_F(windows_command_tail, a_program_name_with_a_blank_is_quoted) {
+  root.copy_in(probe_exe(), "with blank\\tool.exe");
+  const std::string name = root.file("with blank\\tool");
+  const windows_result result = run_wexo("-t \"" + name + "\" a", options);
+  const probe_report report = read_probe_report(result.out);
+  EXPECT_EQ(report.line, "\"" + name + "\" a");
+  EXPECT_EQ(report.arguments, std::vector<std::string>{"a"});
+  EXPECT_EQ(lower(report.module), lower(name + ".exe"));
+}
+
+TEST_F(windows_command_tail, the_exit_code_is_passed_on_after_the_record) {
+  for (const int code : {0, 3, 255}) {
+    options.environment["PROBE_EXIT_CODE"] = std::to_string(code);
+    const windows_result result = run_wexo("-t tool", options);
+    EXPECT_EQ(result.exit_code, code);
+  }
+  const std::string log = root.read("WEXO.UTG").value_or("");
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 3) << log;
+}
+
+TEST_F(windows_command_tail, run_report_and_record_show_the_same_readings) {
+  const windows_result result = run_wexo("tool", options);
+  const std::string reading = "(\\d{2,3} \\d\\d \\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d\\d )";
+  std::smatch report;
+  ASSERT_TRUE(std::regex_search(result.out, report,
+                                std::regex("\r\nProgram started at " + reading +
+                                           "\r\nProgram  ended  at " + reading +
+                                           "\r\nProgram took (\\d+\\.\\d\\d) seconds to run\r\n$")))
+      << result.out;
+  EXPECT_EQ(root.read("WEXO.UTG"), report.str(1) + report.str(2) + "| " + report.str(3) +
+                                       " {[tool]} {[]}\r\n");
+}
+
+TEST_F(windows_command_tail, an_argument_string_of_125_characters_is_not_run) {
+  const struct {
+    std::string arguments;
+    bool runs;
+  } cases[] = {
+      {std::string(124, 'a'), true},
+      {std::string(125, 'a'), false},
+      {std::string(60, 'a') + " " + std::string(63, 'b'), true},
+      {"\"" + std::string(60, 'a') + " " + std::string(61, 'b') + "\"", true},
+      {"\"" + std::string(60, 'a') + " " + std::string(62, 'b') + "\"", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const windows_temp_dir logs;
+    options.environment["WEXO"] = logs.path();
+    const windows_result result = run_wexo("-t tool " + c.arguments, options);
+    if (c.runs) {
+      EXPECT_EQ(read_probe_report(result.out).line, "tool " + c.arguments);
+      EXPECT_EQ(result.exit_code, 0);
+      EXPECT_TRUE(logs.read("WEXO.UTG"));
+    } else {
+      EXPECT_EQ(result.out, "WEXO: Fatal Error - Environment or command line too big\r\n");
+      EXPECT_EQ(result.exit_code, 255);
+      EXPECT_FALSE(logs.read("WEXO.UTG"));
+    }
+  }
+}
+
+TEST_F(windows_command_tail, a_command_that_cannot_be_run_is_reported_and_not_recorded) {
+  root.make_directory("folder.com");
+  const struct {
+    const char* typed;
+    const char* message;  // nullptr: the system's description, on a line of its own
+  } cases[] = {
+      {"missing a b", "Bad command or file name\r\n\r\n"},
+      {"-t", "Bad command or file name\r\n\r\n"},
+      {"folder.com", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const windows_result result = run_wexo(c.typed, options);
+    if (c.message != nullptr) {
+      EXPECT_EQ(result.out, std::string("WEXO: Fatal Error - ") + c.message);
+    } else {
+      EXPECT_TRUE(std::regex_match(result.out, std::regex("WEXO: Fatal Error - [^\r\n]+\r\n")))
+          << result.out;
+    }
+    EXPECT_EQ(result.exit_code, 255);
+  }
+  EXPECT_FALSE(root.read("WEXO.UTG"));
+  EXPECT_FALSE(root.read("SYSUSAGE.UTG"));
+}
+
+TEST_F(windows_command_tail, the_child_inherits_the_trimmed_log_directory) {
+  options.environment["WEXO"] = root.path() + " \t ";
+  const windows_result result = run_wexo("-t tool", options);
+  EXPECT_EQ(read_probe_report(result.out).wexo, root.path());
+  EXPECT_TRUE(root.read("WEXO.UTG"));
+}
+
+}  // namespace

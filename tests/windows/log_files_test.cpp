@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+#include "windows/wexo_runs.h"
+
+namespace {
+
+const std::string reading = "\\d{2,3} \\d\\d \\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d\\d ";
+const std::string run_record = reading + reading + "\\| \\d+\\.\\d\\d \\{\\[tool\\]\\} \\{\\[\\]\\}\r\n";
+
+class windows_log_files : public testing::Test {
+ protected:
+  void SetUp() override {
+    root.copy_in(probe_exe(), "work\\tool.exe");
+    options.working_directory = root.file("work");
+  }
+
+  // Runs the child probe and records a power on and off, with the given WEXO value.
+  void log_with(const std::optional<std::string>& directory) {
+    options.environment["WEXO"] = directory;
+    EXPECT_EQ(run_wexo("-t tool", options).exit_code, 0);
+    EXPECT_EQ(run_wexo("-on", options).exit_code, 0);
+    EXPECT_EQ(run_wexo("/OFF", options).exit_code, 0);
+  }
+
+  windows_temp_dir root;
+  windows_options options;
+};
+
+TEST_F(windows_log_files, records_end_in_cr_lf_after_what_the_log_held) {
+  root.write("logs\\SYSUSAGE.UTG", "on  88 03 14 08:58:11.04 \r\n");
+  log_with(root.file("logs"));
+  EXPECT_TRUE(std::regex_match(root.read("logs\\WEXO.UTG").value_or(""), std::regex(run_record)));
+  EXPECT_TRUE(std::regex_match(
+      root.read("logs\\SYSUSAGE.UTG").value_or(""),
+      std::regex("on  88 03 14 08:58:11\\.04 \r\non  " + reading + "\r\noff " + reading + "\r\n")))
+      << root.read("logs\\SYSUSAGE.UTG").value_or("");
+}
+
+TEST_F(windows_log_files, a_directory_with_or_without_its_backslash_and_a_bare_drive) {
+  root.make_directory("logs");
+  log_with(root.file("logs"));
+  log_with(root.file("logs\\"));
+  EXPECT_TRUE(std::regex_match(root.read("logs\\WEXO.UTG").value_or(""),
+                               std::regex(run_record + run_record)));
+  EXPECT_TRUE(std::regex_match(root.read("logs\\SYSUSAGE.UTG").value_or(""),
+                               std::regex("(on  " + reading + "\r\noff " + reading + "\r\n){2}")));
+
+  // C: names the current directory of drive C, where the test runs the logger.
+  ASSERT_EQ(lower(root.path().substr(0, 3)), "c:\\");
+  log_with(std::string("C:"));
+  log_with(std::nullopt);
+  EXPECT_TRUE(std::regex_match(root.read("work\\WEXO.UTG").value_or(""),
+                               std::regex(run_record + run_record)));
+  EXPECT_TRUE(std::regex_match(root.read("work\\SYSUSAGE.UTG").value_or(""),
+                               std::regex("(on  " + reading + "\r\noff " + reading + "\r\n){2}")));
+}
+
+TEST_F(windows_log_files, a_log_that_cannot_be_opened_is_named_by_its_path) {
+  const std::string missing = root.file("missing");
+  const std::string drive = free_drive();
+  const struct {
+    std::string value;
+    const char* typed;
+    std::string message;
+  } cases[] = {
+      {missing, "-on", "system log file.  File is \"" + missing + "\\SYSUSAGE.UTG\""},
+      {missing + "\\", "-off", "system log file.  File is \"" + missing + "\\SYSUSAGE.UTG\""},
+      {missing + " \t", "-on", "system log file.  File is \"" + missing + " \t\\SYSUSAGE.UTG\""},
+      {drive, "-on", "system log file.  File is \"" + drive + "SYSUSAGE.UTG\""},
+      {missing + "\\ ", "-t tool", "master file.  File is \"" + missing + "\\WEXO.UTG\""},
+      {drive, "-t tool", "master file.  File is \"" + drive + "WEXO.UTG\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value + "|" + c.typed);
+    options.environment["WEXO"] = c.value;
+    const windows_result result = run_wexo(c.typed, options);
+    const std::string expected = "WEXO: Fatal Error - Couldn't open " + c.message + "\r\n\r\n";
+    ASSERT_GE(result.out.size(), expected.size()) << result.out;
+    EXPECT_EQ(result.out.substr(result.out.size() - expected.size()), expected);
+    EXPECT_EQ(result.exit_code, 255);
+  }
+}
+
+TEST_F(windows_log_files, a_renamed_copy_uses_its_own_variable_and_master_log) {
+  root.copy_in(wexo_exe(), "bin\\LOG.EXE");
+  options.environment["LOG"] = root.file("own");
+  options.environment["WEXO"] = root.file("shared");
+  root.make_directory("own");
+  root.make_directory("shared");
+  for (const char* typed : {"-t tool", "-on"}) {
+    EXPECT_EQ(run_command_line(root.file("bin\\LOG.EXE"), root.file("bin\\LOG.EXE") + " " + typed,
+                               options)
+                  .exit_code,
+              0);
+  }
+  EXPECT_TRUE(std::regex_match(root.read("own\\LOG.UTG").value_or(""), std::regex(run_record)));
+  EXPECT_TRUE(root.read("own\\SYSUSAGE.UTG"));
+  EXPECT_FALSE(root.read("own\\WEXO.UTG"));
+  EXPECT_FALSE(root.read("shared\\WEXO.UTG"));
+  EXPECT_FALSE(root.read("shared\\SYSUSAGE.UTG"));
+}
+
+}  // namespace
