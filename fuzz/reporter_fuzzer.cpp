@@ -77,12 +77,19 @@ void run_every_report(std::string_view master_log, std::string_view system_log) 
   for (const char* option : {"/OT", "/DT", "/OP", "/DP", "/SY"}) run_once({option});
 }
 
+void remove_log_directory() {
+  std::remove((log_directory + "/WEXO.UTG").c_str());
+  std::remove((log_directory + "/SYSUSAGE.UTG").c_str());
+  rmdir(log_directory.c_str());
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   char pattern[] = "/tmp/wexa-fuzz-XXXXXX";
   if (mkdtemp(pattern) == nullptr) std::abort();
   log_directory = pattern;
+  std::atexit(remove_log_directory);
   setenv("WEXO", pattern, 1);
   // Reports and the banner cost nothing on /dev/null; libFuzzer keeps its own stderr
   // when started with -close_fd_mask=2.
