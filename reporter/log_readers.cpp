@@ -32,8 +32,8 @@ log_stream system_log;
 power_record_kind last_power_kind = power_record_kind::none;
 bool system_log_ended = false;
 
-// The one line buffer that both readers use in turn.
-char line_buffer[longest_line_piece + 1];
+// The one line buffer that both readers use in turn, with room for the scanners after it.
+char line_buffer[longest_line_piece + 1 + scan_room];
 
 void close_every_log() {
   master_log.close();
@@ -68,34 +68,39 @@ void close_every_log() {
   invalid_data_exit(system_log, "SYSUSAGE.UTG", system_line_count);
 }
 
-// Reads the next line or piece of a log into the line buffer; the result points at the end
-// of its text, which a zero byte in the line cuts short. Null at the end of the log.
-const char* read_line(log_stream& log, const std::string& path) {
-  const std::size_t length = log.read_piece(line_buffer);
-  if (length == 0) {
-    if (log.failed()) cannot_read_exit(path);
-    return nullptr;
-  }
-  const void* zero = std::memchr(line_buffer, '\0', length);
-  return zero != nullptr ? static_cast<const char*>(zero) : line_buffer + length;
+// Reads the next line or piece of a log into the line buffer; false at the end of the log.
+// The line's text ends at its first zero byte, so a zero byte inside it cuts it short.
+bool read_line(log_stream& log, const std::string& path) {
+  if (log.read_piece(line_buffer) != 0) return true;
+  if (log.failed()) cannot_read_exit(path);
+  return false;
 }
 
 // The position a given number of characters on, but never past the end of the text.
-const char* advance(const char* at, const char* end, std::size_t count) {
-  const std::size_t left = static_cast<std::size_t>(end - at);
-  return at + (count < left ? count : left);
+const char* advance(const char* at, std::size_t count) {
+  for (; count > 0 && *at != '\0'; --count) ++at;
+  return at;
 }
 
 // The first "{[" at or after the position, or null.
-const char* find_field_opening(const char* at, const char* end) {
-  while (at < end) {
-    const void* brace = std::memchr(at, '{', static_cast<std::size_t>(end - at));
-    if (brace == nullptr) return nullptr;
-    const char* p = static_cast<const char*>(brace);
-    if (p + 1 < end && p[1] == '[') return p;
-    at = p + 1;
+const char* find_field_opening(const char* at) {
+  for (const char* p = std::strchr(at, '{'); p != nullptr; p = std::strchr(p + 1, '{')) {
+    if (p[1] == '[') return p;
   }
   return nullptr;
+}
+
+// The day number of a run's start. Runs come in long stretches of one day, so the last
+// date is remembered with its number.
+std::uint32_t start_day_number(const logged_reading& start) {
+  static logged_reading last_date;
+  static std::uint32_t last_number = day_number(0, 0, 0);
+  if (start.day != last_date.day || start.month != last_date.month ||
+      start.year != last_date.year) {
+    last_date = start;
+    last_number = day_number(start.month, start.day, start.year);
+  }
+  return last_number;
 }
 
 double logged_epoch_seconds(const logged_reading& reading) {
@@ -113,34 +118,37 @@ void open_master_log() {
 // A line is taken apart into a record of its own, so that an invalid line changes nothing
 // that was read before it.
 bool read_run_record() {
-  const char* const end = read_line(master_log, master_log_path);
-  if (end == nullptr) return false;
+  if (!read_line(master_log, master_log_path)) return false;
   ++master_line_count;
 
   static run_record record;
   const char* at = line_buffer;
-  if (!scan_reading(at, end, record.start_reading)) invalid_master_line();
-  if (!scan_reading(at, end, record.end_reading)) invalid_master_line();
+  if (!scan_reading(at, record.start_reading)) invalid_master_line();
+  if (!scan_reading(at, record.end_reading)) invalid_master_line();
 
-  const void* bar = std::memchr(line_buffer, '|', static_cast<std::size_t>(end - line_buffer));
+  // The readings hold no '|', so the first one of the line lies after them; in a record
+  // the logger wrote it is the next character but one.
+  const char* const bar = at[0] == ' ' && at[1] == '|' ? at + 1 : std::strchr(at, '|');
   if (bar == nullptr) invalid_master_line();
   // The bar and the blank after it are passed over; a zero elapsed time is a valid one.
-  const char* const after_bar = advance(static_cast<const char*>(bar), end, 2);
+  const char* const after_bar = advance(bar, 2);
   const char* number = after_bar;
-  if (!scan_elapsed(number, end, record.elapsed)) invalid_master_line();
+  if (!scan_elapsed(number, record.elapsed)) invalid_master_line();
 
-  const char* const opening = find_field_opening(after_bar, end);
+  // Between the bar and the end of the number there is no '{', so the search may start
+  // there; in a record the logger wrote the "{[" follows after one blank.
+  const char* const opening = number[0] == ' ' && number[1] == '{' && number[2] == '['
+                                  ? number + 1
+                                  : find_field_opening(number);
   if (opening == nullptr) invalid_master_line();
   const char* const name_start = opening + 2;
   const char* const name_stop =
-      copy_field(name_start, end, record.program_name, sizeof record.program_name);
+      copy_field(name_start, record.program_name, sizeof record.program_name);
   if (name_stop == name_start) invalid_master_line();
   // In a well-formed record the five characters after the name are "]} {[".
-  copy_field(advance(name_stop, end, 5), end, record.argument_string,
-             sizeof record.argument_string);
+  copy_field(advance(name_stop, 5), record.argument_string, sizeof record.argument_string);
 
-  const std::uint32_t day =
-      day_number(record.start_reading.month, record.start_reading.day, record.start_reading.year);
+  const std::uint32_t day = start_day_number(record.start_reading);
   first_day = min_day(first_day, day);
   last_day = max_day(last_day, day);
   current_run = record;
@@ -156,16 +164,16 @@ void open_system_log() {
 }
 
 int read_power_record() {
-  const char* const end = read_line(system_log, system_log_path);
-  system_log_ended = end == nullptr;
+  system_log_ended = !read_line(system_log, system_log_path);
   if (system_log_ended) return 0;
   ++system_line_count;
 
-  const std::size_t length = static_cast<std::size_t>(end - line_buffer);
+  // Each test stops at the zero byte that ends the text.
+  const char* const line = line_buffer;
   power_record_kind kind = power_record_kind::none;
-  if (length >= 3 && std::memcmp(line_buffer, "off", 3) == 0) {
+  if (line[0] == 'o' && line[1] == 'f' && line[2] == 'f') {
     kind = power_record_kind::off;
-  } else if (length >= 3 && std::memcmp(line_buffer, "on ", 3) == 0) {
+  } else if (line[0] == 'o' && line[1] == 'n' && line[2] == ' ') {
     kind = power_record_kind::on;
   } else {
     invalid_system_line();
@@ -173,9 +181,9 @@ int read_power_record() {
   // A repeated kind is passed over unread, so one power-on period is never passed on twice.
   if (kind == last_power_kind) return 0;
 
-  const char* at = advance(line_buffer, end, 4);
+  const char* at = advance(line, 4);
   logged_reading reading;
-  if (!scan_reading(at, end, reading)) invalid_system_line();
+  if (!scan_reading(at, reading)) invalid_system_line();
   last_power_kind = kind;
   if (kind == power_record_kind::on) {
     on_reading = reading;
