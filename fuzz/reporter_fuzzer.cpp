@@ -5,11 +5,16 @@
 //
 // The input is split at its first zero byte: what comes before it is the master log, what
 // follows it the system log. The whole input is then also given as both logs, so that zero
-// bytes reach the master log too.
+// bytes reach the master log too. An input whose first byte is 0xff is, last, put after some
+// 128 KiB of valid lines, so that it starts just before the point where the reader takes its
+// next block from the file and its lines and line ends straddle two blocks. The second byte
+// tells how far before that point it starts; the two bytes are left out of the logs. That
+// run is costly, so it is kept to the inputs that ask for it.
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +25,7 @@
 
 #include "common/fatal_error.h"
 #include "reporter/log_readers.h"
+#include "reporter/log_stream.h"
 #include "reporter/main_flow.h"
 #include "reporter/tables.h"
 
@@ -77,6 +83,40 @@ void run_every_report(std::string_view master_log, std::string_view system_log) 
   for (const char* option : {"/OT", "/DT", "/OP", "/DP", "/SY"}) run_once({option});
 }
 
+// Valid lines of exactly `length` bytes in all (at least two lines' worth): copies of
+// head + tail, the last one with padding between head and tail to make up the length.
+std::string valid_lines(std::size_t length, std::string_view head, std::string_view tail,
+                        char padding) {
+  const std::size_t line = head.size() + tail.size();
+  const std::size_t whole_lines = length / line - 2;
+  std::string lines;
+  lines.reserve(length);
+  for (std::size_t i = 0; i < whole_lines; ++i) {
+    lines += head;
+    lines += tail;
+  }
+  lines += head;
+  lines.append(length - lines.size() - tail.size(), padding);
+  lines += tail;
+  return lines;
+}
+
+void run_across_blocks(std::string_view input) {
+  const std::size_t before_end = input.size() < 2 ? 1 : 1 + static_cast<unsigned char>(input[1]);
+  const std::size_t length = log_stream::buffer_size - before_end;
+  std::string master_log =
+      valid_lines(length, "88 01 04 09:12:00.05 88 01 04 09:18:40.05 | 1.00 {[F]} {[", "]}\n", 'x');
+  std::string system_log = valid_lines(length, "on  88 01 04 08:00:00.00 ", "\n", ' ');
+  // The two bytes that chose this run are not part of the logs.
+  const std::string_view lines = input.substr(std::min<std::size_t>(input.size(), 2));
+  master_log += lines;
+  system_log += lines;
+  write_file(log_directory + "/WEXO.UTG", master_log);
+  write_file(log_directory + "/SYSUSAGE.UTG", system_log);
+  // One pass over each log is enough here: the reading is what this run is for.
+  run_once({"/OP", "/SY"});
+}
+
 void remove_log_directory() {
   std::remove((log_directory + "/WEXO.UTG").c_str());
   std::remove((log_directory + "/SYSUSAGE.UTG").c_str());
@@ -108,5 +148,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     run_every_report(input.substr(0, split), input.substr(split + 1));
   }
   run_every_report(input, input);
+  if (!input.empty() && static_cast<unsigned char>(input[0]) == 0xff) run_across_blocks(input);
   return 0;
 }
