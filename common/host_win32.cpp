@@ -84,8 +84,8 @@ int start_file(const std::string& file, std::string& command_line, PROCESS_INFOR
   startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
   startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
   startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-  if (CreateProcessA(file.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                     nullptr, &startup, &child)) {
+  if (CreateProcessA(file.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                     &startup, &child)) {
     return 0;
   }
   return error_kind_of(GetLastError());
@@ -99,8 +99,7 @@ bool has_extension(const std::string& name) {
 
 // Tries a name where it points: as it is when it has an extension, else with ".com", then,
 // when that is not found, with ".exe".
-int start_program(const std::string& name, std::string& command_line,
-                  PROCESS_INFORMATION& child) {
+int start_program(const std::string& name, std::string& command_line, PROCESS_INFORMATION& child) {
   if (has_extension(name)) return start_file(name, command_line, child);
   const int result = start_file(name + ".com", command_line, child);
   if (result != ENOENT) return result;
@@ -115,8 +114,7 @@ bool searched_along_path(const std::string& name) {
 
 // Tries the name where it points, then in each directory of PATH, up to the first attempt
 // that fails other than by not finding the file. An empty PATH entry names no directory.
-int start_command(const std::string& name, std::string& command_line,
-                  PROCESS_INFORMATION& child) {
+int start_command(const std::string& name, std::string& command_line, PROCESS_INFORMATION& child) {
   int result = start_program(name, command_line, child);
   if (result != ENOENT || !searched_along_path(name)) return result;
   const char* path_value = std::getenv("PATH");
@@ -206,9 +204,8 @@ std::string describe_error(int error_kind) {
   if (error_kind < windows_error_base) return std::strerror(error_kind);
   const DWORD error = static_cast<DWORD>(error_kind - windows_error_base);
   char text[512] = "";
-  const DWORD length =
-      FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
-                     0, text, sizeof text, nullptr);
+  const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                      nullptr, error, 0, text, sizeof text, nullptr);
   std::string description(text, length);
   description.erase(description.find_last_not_of(" \t\r\n") + 1);
   if (description.empty()) description = "Windows error " + std::to_string(error);
@@ -271,9 +268,9 @@ bool append_file::write_line_and_close(std::string_view line) {
   record += "\r\n";
   HANDLE file = reinterpret_cast<HANDLE>(_get_osfhandle(descriptor_));
   DWORD written = 0;
-  const bool whole = WriteFile(file, record.data(), static_cast<DWORD>(record.size()), &written,
-                               nullptr) != 0 &&
-                     written == record.size();
+  const bool whole =
+      WriteFile(file, record.data(), static_cast<DWORD>(record.size()), &written, nullptr) != 0 &&
+      written == record.size();
   const bool closed = _close(descriptor_) == 0;
   descriptor_ = -1;
   return whole && closed;

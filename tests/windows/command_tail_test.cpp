@@ -41,11 +41,15 @@ TEST_F(windows_command_tail, the_child_gets_the_name_a_blank_and_the_arguments) 
       {"tool a.txt b.txt", "tool a.txt b.txt", {"a.txt", "b.txt"}, "{[tool]} {[a.txt b.txt]}"},
       {"tool   spaced \t out", "tool spaced out", {"spaced", "out"}, "{[tool]} {[spaced out]}"},
       {"tool \"x y\" z", "tool \"x y\" z", {"x y", "z"}, "{[tool]} {[\"x y\" z]}"},
-      {"tool \"say \\\"hi\\\"\"", "tool \"say \\\"hi\\\"\"", {"say \"hi\""},
+      {"tool \"say \\\"hi\\\"\"",
+       "tool \"say \\\"hi\\\"\"",
+       {"say \"hi\""},
        "{[tool]} {[\"say \\\"hi\\\"\"]}"},
       {"tool \"\" end", "tool \"\" end", {"", "end"}, "{[tool]} {[\"\" end]}"},
-      {"tool C:\\dir\\ \"C:\\with blank\\\\\"", "tool C:\\dir\\ \"C:\\with blank\\\\\"",
-       {"C:\\dir\\", "C:\\with blank\\"}, "{[tool]} {[C:\\dir\\ \"C:\\with blank\\\\\"]}"},
+      {"tool C:\\dir\\ \"C:\\with blank\\\\\"",
+       "tool C:\\dir\\ \"C:\\with blank\\\\\"",
+       {"C:\\dir\\", "C:\\with blank\\"},
+       "{[tool]} {[C:\\dir\\ \"C:\\with blank\\\\\"]}"},
       {"-t TOOL.EXE -t", "TOOL.EXE -t", {"-t"}, "{[TOOL.EXE]} {[-t]}"},
   };
   for (const auto& c : cases) {
@@ -84,13 +88,13 @@ TEST_F(windows_command_tail, run_report_and_record_show_the_same_readings) {
   const windows_result result = run_wexo("tool", options);
   const std::string reading = "(\\d{2,3} \\d\\d \\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d\\d )";
   std::smatch report;
-  ASSERT_TRUE(std::regex_search(result.out, report,
-                                std::regex("\r\nProgram started at " + reading +
-                                           "\r\nProgram  ended  at " + reading +
-                                           "\r\nProgram took (\\d+\\.\\d\\d) seconds to run\r\n$")))
+  ASSERT_TRUE(std::regex_search(
+      result.out, report,
+      std::regex("\r\nProgram started at " + reading + "\r\nProgram  ended  at " + reading +
+                 "\r\nProgram took (\\d+\\.\\d\\d) seconds to run\r\n$")))
       << result.out;
-  EXPECT_EQ(root.read("WEXO.UTG"), report.str(1) + report.str(2) + "| " + report.str(3) +
-                                       " {[tool]} {[]}\r\n");
+  EXPECT_EQ(root.read("WEXO.UTG"),
+            report.str(1) + report.str(2) + "| " + report.str(3) + " {[tool]} {[]}\r\n");
 }
 
 TEST_F(windows_command_tail, an_argument_string_of_125_characters_is_not_run) {

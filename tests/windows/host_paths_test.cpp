@@ -1,6 +1,5 @@
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include "common/host.h"
 #include "logger/log_names.h"
@@ -12,10 +11,9 @@ TEST(windows_host, log_directory_prefix_adds_a_backslash_unless_a_drive_or_one_e
     std::optional<std::string> value;
     const char* prefix;
   } cases[] = {
-      {std::nullopt, ""},        {std::string(""), ""},
-      {"C:\\LOG", "C:\\LOG\\"},  {"C:\\LOG\\", "C:\\LOG\\"},
-      {"C:", "C:"},              {"\\", "\\"},
-      {"C:/LOG", "C:/LOG\\"},    {"logs ", "logs \\"},
+      {std::nullopt, ""},         {std::string(""), ""}, {"C:\\LOG", "C:\\LOG\\"},
+      {"C:\\LOG\\", "C:\\LOG\\"}, {"C:", "C:"},          {"\\", "\\"},
+      {"C:/LOG", "C:/LOG\\"},     {"logs ", "logs \\"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(host::log_directory_prefix(c.value), c.prefix) << c.value.value_or("(unset)");
@@ -29,8 +27,10 @@ TEST(windows_host, reporter_paths_always_get_a_backslash_before_the_name) {
     const char* directory;
     const char* path;
   } cases[] = {
-      {"C:\\USAGE", "C:\\USAGE\\WEXO.UTG"}, {"C:\\USAGE\\", "C:\\USAGE\\WEXO.UTG"},
-      {"A:", "A:\\WEXO.UTG"},               {"", "\\WEXO.UTG"},
+      {"C:\\USAGE", "C:\\USAGE\\WEXO.UTG"},
+      {"C:\\USAGE\\", "C:\\USAGE\\WEXO.UTG"},
+      {"A:", "A:\\WEXO.UTG"},
+      {"", "\\WEXO.UTG"},
       {"D:/LOGS/", "D:/LOGS/\\WEXO.UTG"},
   };
   for (const auto& c : cases) {

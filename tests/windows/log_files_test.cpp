@@ -8,7 +8,8 @@
 namespace {
 
 const std::string reading = "\\d{2,3} \\d\\d \\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d\\d ";
-const std::string run_record = reading + reading + "\\| \\d+\\.\\d\\d \\{\\[tool\\]\\} \\{\\[\\]\\}\r\n";
+const std::string run_record =
+    reading + reading + "\\| \\d+\\.\\d\\d \\{\\[tool\\]\\} \\{\\[\\]\\}\r\n";
 
 class windows_log_files : public testing::Test {
  protected:

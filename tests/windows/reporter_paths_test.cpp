@@ -13,7 +13,7 @@ TEST(windows_reporter_paths, a_backslash_goes_before_the_log_name_unless_one_end
   const std::string missing = root.file("missing");
   const std::string drive = free_drive();
   const struct {
-    std::optional<std::string> value;  // none: WEXO is not set
+    std::optional<std::string> value;   // none: WEXO is not set
     std::optional<std::string> answer;  // typed at the question
     std::string path;
   } cases[] = {

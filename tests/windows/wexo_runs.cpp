@@ -22,11 +22,16 @@ probe_report read_probe_report(const std::string& out) {
     const std::size_t equals = line.find('=');
     const std::string key = line.substr(0, equals == std::string::npos ? 0 : equals);
     const std::string value = equals == std::string::npos ? "" : line.substr(equals + 1);
-    if (key == "module") report.module = value;
-    else if (key == "line") report.line = value;
-    else if (key == "arg") report.arguments.push_back(value);
-    else if (key == "WEXO") report.wexo = value;
-    else break;
+    if (key == "module")
+      report.module = value;
+    else if (key == "line")
+      report.line = value;
+    else if (key == "arg")
+      report.arguments.push_back(value);
+    else if (key == "WEXO")
+      report.wexo = value;
+    else
+      break;
   }
   return report;
 }

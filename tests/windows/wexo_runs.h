@@ -19,7 +19,7 @@ struct probe_report {
   std::string module;  ///< the program file that was loaded
   std::string line;    ///< the command line it got
   std::vector<std::string> arguments;
-  std::string wexo;    ///< the value of WEXO it inherited, "(unset)" when none
+  std::string wexo;  ///< the value of WEXO it inherited, "(unset)" when none
 };
 
 /// Reads the probe's lines out of the logger's output; the run report after them is skipped.

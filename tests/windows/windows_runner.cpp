@@ -62,8 +62,8 @@ windows_result run_command_line(const std::string& program, const std::string& c
   // Output goes to files rather than pipes, so no reading order can block the child.
   const windows_temp_dir capture;
   if (options.input) capture.write("in", *options.input);
-  HANDLE input = inheritable_file(options.input ? capture.file("in") : "NUL", GENERIC_READ,
-                                  OPEN_EXISTING);
+  HANDLE input =
+      inheritable_file(options.input ? capture.file("in") : "NUL", GENERIC_READ, OPEN_EXISTING);
   HANDLE output = inheritable_file(capture.file("out"), GENERIC_WRITE, CREATE_ALWAYS);
   HANDLE error = inheritable_file(capture.file("err"), GENERIC_WRITE, CREATE_ALWAYS);
 
@@ -120,7 +120,8 @@ windows_temp_dir::windows_temp_dir() {
       path_ = candidate;
       return;
     }
-    if (GetLastError() != ERROR_ALREADY_EXISTS) throw std::runtime_error("cannot make " + candidate);
+    if (GetLastError() != ERROR_ALREADY_EXISTS)
+      throw std::runtime_error("cannot make " + candidate);
   }
 }
 
