@@ -19,7 +19,7 @@ clock_reading read_clock();
 /// How an attempt to run a command ended.
 struct run_outcome {
   bool started = false;  ///< false: the command could not be run, see error_kind
-  int error_kind = 0;    ///< errno value of the failure when not started
+  int error_kind = 0;    ///< when not started: an errno value, or a kind of the host's own
   int exit_code = 0;     ///< when started: the command's exit code, 128 + signal if killed
 };
 
