@@ -4,8 +4,8 @@
 #include <cstring>
 #include <new>
 #include <string>
-#include <unordered_map>
 
+#include "reporter/entry_index.h"
 #include "reporter/log_readers.h"
 
 task_entry* task_table[task_table_size];
@@ -19,29 +19,38 @@ namespace {
 // a scan. Keys are unique by the tables' invariants, so the entry found is the one a scan from
 // position 0 would find. An index is good while it holds exactly one key per entry in use;
 // whatever reorders or empties a table clears the index, and the next add rebuilds it.
-using table_index = std::unordered_map<std::string, std::int16_t>;
-table_index task_index;
-table_index program_index;
+entry_index task_index(task_table_size);
+entry_index program_index(program_table_size);
 
-std::string task_key(const char* program_name, const char* argument_string) {
-  std::string key;
-  append_folded(key, program_name);
-  key.push_back('\0');  // no name holds it, so the name ends here
-  append_folded(key, argument_string, task_argument_match_length);
-  return key;
+std::uint32_t task_hash(const char* program_name, const char* argument_string) {
+  std::uint32_t hash = folded_hash(program_name, std::string::npos);
+  hash = (hash ^ 0xffu) * 16777619u;  // a byte no folded name holds, so the name ends here
+  return folded_hash(argument_string, task_argument_match_length, hash);
 }
 
-std::string program_key(const char* program_name) {
-  std::string key;
-  append_folded(key, program_name);
-  return key;
+std::uint32_t program_hash(const char* program_name) {
+  return folded_hash(program_name, std::string::npos);
+}
+
+int find_task(std::uint32_t hash, const char* program_name, const char* argument_string) {
+  return task_index.find(hash, [=](int i) {
+    return folded_compare(task_table[i]->program_name, program_name) == 0 &&
+           folded_compare(task_table[i]->argument_string, argument_string,
+                          task_argument_match_length) == 0;
+  });
+}
+
+int find_program(std::uint32_t hash, const char* program_name) {
+  return program_index.find(hash, [=](int i) {
+    return folded_compare(program_table[i]->program_name, program_name) == 0;
+  });
 }
 
 void sync_task_index() {
   if (task_index.size() == static_cast<std::size_t>(task_count)) return;
   task_index.clear();
   for (std::int16_t i = 0; i < task_count; ++i) {
-    task_index.emplace(task_key(task_table[i]->program_name, task_table[i]->argument_string), i);
+    task_index.insert(task_hash(task_table[i]->program_name, task_table[i]->argument_string), i);
   }
 }
 
@@ -49,7 +58,7 @@ void sync_program_index() {
   if (program_index.size() == static_cast<std::size_t>(program_count)) return;
   program_index.clear();
   for (std::int16_t i = 0; i < program_count; ++i) {
-    program_index.emplace(program_key(program_table[i]->program_name), i);
+    program_index.insert(program_hash(program_table[i]->program_name), i);
   }
 }
 
@@ -101,22 +110,17 @@ program_entry* new_program_entry(const char* program_name) {
 void add_task_run() {
   try {
     sync_task_index();
-    std::string key = task_key(current_run.program_name, current_run.argument_string);
-    const auto found = task_index.find(key);
-    if (found != task_index.end()) {
-      task_entry& entry = *task_table[found->second];
+    const std::uint32_t hash = task_hash(current_run.program_name, current_run.argument_string);
+    const int found = find_task(hash, current_run.program_name, current_run.argument_string);
+    if (found >= 0) {
+      task_entry& entry = *task_table[found];
       entry.run_count += 1;
       entry.active_seconds += current_run.elapsed;
       return;
     }
     if (task_count == task_table_size) out_of_memory_exit();
     task_entry* entry = new_task_entry(current_run.program_name, current_run.argument_string);
-    try {
-      task_index.emplace(std::move(key), task_count);
-    } catch (const std::bad_alloc&) {
-      release(entry);
-      throw;
-    }
+    task_index.insert(hash, task_count);
     entry->run_count = 1;
     entry->active_seconds = current_run.elapsed;
     task_table[task_count] = entry;
@@ -129,22 +133,17 @@ void add_task_run() {
 void add_program_run() {
   try {
     sync_program_index();
-    std::string key = program_key(current_run.program_name);
-    const auto found = program_index.find(key);
-    if (found != program_index.end()) {
-      program_entry& entry = *program_table[found->second];
+    const std::uint32_t hash = program_hash(current_run.program_name);
+    const int found = find_program(hash, current_run.program_name);
+    if (found >= 0) {
+      program_entry& entry = *program_table[found];
       entry.run_count += 1;
       entry.active_seconds += current_run.elapsed;
       return;
     }
     if (program_count == program_table_size) out_of_memory_exit();
     program_entry* entry = new_program_entry(current_run.program_name);
-    try {
-      program_index.emplace(std::move(key), program_count);
-    } catch (const std::bad_alloc&) {
-      release(entry);
-      throw;
-    }
+    program_index.insert(hash, program_count);
     entry->run_count = 1;
     entry->active_seconds = current_run.elapsed;
     program_table[program_count] = entry;
