@@ -2,8 +2,10 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "common/epoch_seconds.h"
+#include "reporter/number_text.h"
 
 const std::int16_t days_in_month[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 std::int16_t days_before_month[12];
@@ -62,20 +64,30 @@ void print_date(std::uint32_t day) { std::fputs(format_date(day).c_str(), stdout
 // of the seconds, so a negative duration has negative minutes and seconds while the
 // hundredths, taken above the floor, stay positive. Hours have no upper limit: they print
 // as the whole number they are, without a sign when they are zero.
-std::string format_duration(double seconds) {
-  char hours[400];
+char* put_duration(char* out, double seconds) {
+  const double hours = std::trunc(seconds / 3600.0) + 0.0;
   if (std::isnan(seconds)) {
-    std::snprintf(hours, sizeof hours, "nan");
+    std::memcpy(out, "nan", 3);
+    out += 3;
+  } else if (std::fabs(hours) < 1e18) {
+    // A whole number of this size converts exactly, and prints as "%.0f" prints it.
+    const auto whole = static_cast<long long>(hours);
+    if (whole < 0) *out++ = '-';
+    out = put_unsigned(out, static_cast<unsigned long long>(whole < 0 ? -whole : whole));
   } else {
-    std::snprintf(hours, sizeof hours, "%.0f", std::trunc(seconds / 3600.0) + 0.0);
+    out += std::snprintf(out, longest_duration, "%.0f", hours);
   }
-  const int minutes = field_of(std::fmod(seconds, 3600.0) / 60.0);
-  const int whole_seconds = field_of(std::fmod(seconds, 60.0));
-  const int hundredths = field_of((seconds - std::floor(seconds)) * 100.0);
-  char text[440];
-  std::snprintf(text, sizeof text, "%s:%2.2d:%2.2d.%2.2d", hours, minutes, whole_seconds,
-                hundredths);
-  return text;
+  *out++ = ':';
+  out = put_two_digits(out, field_of(std::fmod(seconds, 3600.0) / 60.0));
+  *out++ = ':';
+  out = put_two_digits(out, field_of(std::fmod(seconds, 60.0)));
+  *out++ = '.';
+  return put_two_digits(out, field_of((seconds - std::floor(seconds)) * 100.0));
+}
+
+std::string format_duration(double seconds) {
+  char text[longest_duration];
+  return std::string(text, put_duration(text, seconds));
 }
 
 void print_duration(double seconds) { std::fputs(format_duration(seconds).c_str(), stdout); }

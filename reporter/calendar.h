@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -30,6 +31,10 @@ void print_date(std::uint32_t day);
 
 /// Seconds as hours:minutes:seconds.hundredths, each part truncated toward zero.
 std::string format_duration(double seconds);
+/// Longest text of a duration.
+inline constexpr std::size_t longest_duration = 440;
+/// Writes format_duration of the seconds at `out`; returns the position after it.
+char* put_duration(char* out, double seconds);
 /// Writes format_duration to standard output.
 void print_duration(double seconds);
 
