@@ -4,6 +4,7 @@
 #include "reporter/calendar.h"
 #include "reporter/log_readers.h"
 #include "reporter/report_shares.h"
+#include "reporter/report_text.h"
 #include "reporter/reports.h"
 #include "reporter/tables.h"
 
@@ -27,47 +28,67 @@ struct open_day {
   }
 };
 
-void print_day_heading(const open_day& open) {
-  std::printf("\nFor %s:\n", format_date(day_number(open.month, open.day, open.year)).c_str());
+// Each block is gathered and written whole before the pass reads on, so what stands on
+// standard output when a later line turns out invalid is every block before it.
+void print_day_heading(report_text& out, const open_day& open) {
+  out.text("\nFor ")
+      .text(format_date(day_number(open.month, open.day, open.year)).c_str())
+      .text(":\n");
 }
 
-void print_day_closing(double total) {
-  std::fputs("\ttotal usage: ", stdout);
-  print_duration(total);
-  std::fputs("\n\n", stdout);
+void print_day_closing(report_text& out, double total) {
+  out.text("\ttotal usage: ").duration(total).text("\n\n");
+  out.write();
 }
 
 // Every program that ran on the open day, in the order of the program table.
 void print_program_block(const open_day& open) {
-  print_day_heading(open);
+  report_text out;
+  print_day_heading(out, open);
   double total = 0.0;
   for (int i = 0; i < program_count; ++i) total += program_table[i]->active_seconds;
   for (int i = 0; i < program_count; ++i) {
     const program_entry& entry = *program_table[i];
     if (entry.run_count == 0) continue;
-    std::printf("\t%-8s was run %lu time%s and was active for ", entry.program_name,
-                static_cast<unsigned long>(entry.run_count), plural_suffix(entry.run_count));
-    print_duration(entry.active_seconds);
-    std::printf(" (%.3f%%)\n", daily_share(entry.active_seconds, total));
+    out.text("\t")
+        .padded(entry.program_name, 8)
+        .text(" was run ")
+        .count(entry.run_count)
+        .text(" time")
+        .text(plural_suffix(entry.run_count))
+        .text(" and was active for ")
+        .duration(entry.active_seconds)
+        .text(" (")
+        .share(daily_share(entry.active_seconds, total))
+        .text("%)\n");
   }
-  print_day_closing(total);
+  print_day_closing(out, total);
 }
 
 // Every task of the open day, in the order of its first run that day.
 void print_task_block(const open_day& open) {
-  print_day_heading(open);
+  report_text out;
+  print_day_heading(out, open);
   double total = 0.0;
   for (int i = 0; i < task_count; ++i) total += task_table[i]->active_seconds;
   for (int i = 0; i < task_count; ++i) {
     const task_entry& entry = *task_table[i];
     if (entry.run_count == 0) continue;
-    std::printf("\t%-8s %s\n\twas run %lu time%s and was active for ", entry.program_name,
-                entry.argument_string, static_cast<unsigned long>(entry.run_count),
-                plural_suffix(entry.run_count));
-    print_duration(entry.active_seconds);
-    std::printf(" (%.3f%%)\n", daily_share(entry.active_seconds, total));
+    out.text("\t")
+        .padded(entry.program_name, 8)
+        .text(" ")
+        .text(entry.argument_string)
+        .text("\n\twas run ")
+        .count(entry.run_count)
+        .text(" time")
+        .text(plural_suffix(entry.run_count))
+        .text(" and was active for ")
+        .duration(entry.active_seconds)
+        .text(" (")
+        .share(daily_share(entry.active_seconds, total))
+        .text("%)\n");
   }
-  print_day_closing(total);
+  print_day_closing(out, total);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "reporter/calendar.h"
 #include "reporter/log_readers.h"
 #include "reporter/report_shares.h"
+#include "reporter/report_text.h"
 #include "reporter/reports.h"
 #include "reporter/tables.h"
 
@@ -28,14 +29,24 @@ void report_overall_tasks() {
   build_task_table();
   double total = 0.0;
   for (int i = 0; i < task_count; ++i) total += task_table[i]->active_seconds;
+  report_text out;
   for (int i = 0; i < task_count; ++i) {
     const task_entry& entry = *task_table[i];
-    std::printf("\t%s %.60s\n\twas executed %lu time%s for ", entry.program_name,
-                entry.argument_string, static_cast<unsigned long>(entry.run_count),
-                plural_suffix(entry.run_count));
-    print_duration(entry.active_seconds);
-    std::printf(", or %.3f%% of total usage\n\n", overall_share(entry.active_seconds, total));
+    out.text("\t")
+        .text(entry.program_name)
+        .text(" ")
+        .text(entry.argument_string, 60)
+        .text("\n\twas executed ")
+        .count(entry.run_count)
+        .text(" time")
+        .text(plural_suffix(entry.run_count))
+        .text(" for ")
+        .duration(entry.active_seconds)
+        .text(", or ")
+        .share(overall_share(entry.active_seconds, total))
+        .text("% of total usage\n\n");
   }
+  out.write();
   print_overall_closing(total);
 }
 
@@ -44,12 +55,21 @@ void report_overall_programs() {
   build_program_table();
   double total = 0.0;
   for (int i = 0; i < program_count; ++i) total += program_table[i]->active_seconds;
+  report_text out;
   for (int i = 0; i < program_count; ++i) {
     const program_entry& entry = *program_table[i];
-    std::printf("\t%s twas executed %lu time%s for ", entry.program_name,
-                static_cast<unsigned long>(entry.run_count), plural_suffix(entry.run_count));
-    print_duration(entry.active_seconds);
-    std::printf(", or %.3f%% of total usage\n", overall_share(entry.active_seconds, total));
+    out.text("\t")
+        .text(entry.program_name)
+        .text(" twas executed ")
+        .count(entry.run_count)
+        .text(" time")
+        .text(plural_suffix(entry.run_count))
+        .text(" for ")
+        .duration(entry.active_seconds)
+        .text(", or ")
+        .share(overall_share(entry.active_seconds, total))
+        .text("% of total usage\n");
   }
+  out.write();
   print_overall_closing(total);
 }

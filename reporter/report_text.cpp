@@ -1,0 +1,66 @@
+#include "reporter/report_text.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "reporter/calendar.h"
+#include "reporter/number_text.h"
+
+void report_text::make_room(std::size_t size) {
+  if (capacity - length_ < size) write();
+}
+
+void report_text::append(const char* value, std::size_t size) {
+  if (size > capacity) {
+    write();
+    std::fwrite(value, 1, size, stdout);
+    return;
+  }
+  make_room(size);
+  std::memcpy(buffer_ + length_, value, size);
+  length_ += size;
+}
+
+report_text& report_text::text(const char* value) {
+  append(value, std::strlen(value));
+  return *this;
+}
+
+report_text& report_text::text(const char* value, std::size_t limit) {
+  append(value, strnlen(value, limit));
+  return *this;
+}
+
+report_text& report_text::padded(const char* value, std::size_t width) {
+  const std::size_t size = std::strlen(value);
+  append(value, size);
+  if (size < width) {
+    make_room(width - size);
+    std::memset(buffer_ + length_, ' ', width - size);
+    length_ += width - size;
+  }
+  return *this;
+}
+
+report_text& report_text::count(unsigned long value) {
+  make_room(24);
+  length_ = static_cast<std::size_t>(put_unsigned(buffer_ + length_, value) - buffer_);
+  return *this;
+}
+
+report_text& report_text::duration(double seconds) {
+  make_room(longest_duration);
+  length_ = static_cast<std::size_t>(put_duration(buffer_ + length_, seconds) - buffer_);
+  return *this;
+}
+
+report_text& report_text::share(double value) {
+  make_room(longest_fixed3 + 1);
+  length_ = static_cast<std::size_t>(put_fixed3(buffer_ + length_, value) - buffer_);
+  return *this;
+}
+
+void report_text::write() {
+  if (length_ != 0) std::fwrite(buffer_, 1, length_, stdout);
+  length_ = 0;
+}

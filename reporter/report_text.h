@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstddef>
+
+/// Report text gathered in a buffer and written to standard output in large pieces. Each
+/// piece gives exactly what the printf conversion named beside it gives, without the cost
+/// of printf on every entry line. Nothing reaches standard output before write (or a full
+/// buffer), so a report writes what it gathered before it reads on or before it ends.
+class report_text {
+ public:
+  report_text() = default;
+  report_text(const report_text&) = delete;
+  report_text& operator=(const report_text&) = delete;
+  ~report_text() { write(); }
+
+  /// "%s"
+  report_text& text(const char* value);
+  /// "%.Ns": at most `limit` characters of the value.
+  report_text& text(const char* value, std::size_t limit);
+  /// "%-Ns": the value, then blanks up to `width` characters.
+  report_text& padded(const char* value, std::size_t width);
+  /// "%lu"
+  report_text& count(unsigned long value);
+  /// print_duration
+  report_text& duration(double seconds);
+  /// "%.3f"
+  report_text& share(double value);
+
+  /// Hands everything gathered to standard output.
+  void write();
+
+ private:
+  // Writes out what was gathered when fewer than `size` bytes are left.
+  void make_room(std::size_t size);
+  void append(const char* value, std::size_t size);
+
+  static constexpr std::size_t capacity = 1 << 16;
+  std::size_t length_ = 0;
+  char buffer_[capacity];
+};
