@@ -32,7 +32,7 @@ struct open_day {
 // standard output when a later line turns out invalid is every block before it.
 void print_day_heading(report_text& out, const open_day& open) {
   out.text("\nFor ")
-      .text(format_date(day_number(open.month, open.day, open.year)).c_str())
+      .field(format_date(day_number(open.month, open.day, open.year)).c_str())
       .text(":\n");
 }
 
@@ -55,7 +55,7 @@ void print_program_block(const open_day& open) {
         .text(" was run ")
         .count(entry.run_count)
         .text(" time")
-        .text(plural_suffix(entry.run_count))
+        .field(plural_suffix(entry.run_count))
         .text(" and was active for ")
         .duration(entry.active_seconds)
         .text(" (")
@@ -77,11 +77,11 @@ void print_task_block(const open_day& open) {
     out.text("\t")
         .padded(entry.program_name, 8)
         .text(" ")
-        .text(entry.argument_string)
+        .field(entry.argument_string)
         .text("\n\twas run ")
         .count(entry.run_count)
         .text(" time")
-        .text(plural_suffix(entry.run_count))
+        .field(plural_suffix(entry.run_count))
         .text(" and was active for ")
         .duration(entry.active_seconds)
         .text(" (")

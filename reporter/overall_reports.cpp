@@ -33,13 +33,13 @@ void report_overall_tasks() {
   for (int i = 0; i < task_count; ++i) {
     const task_entry& entry = *task_table[i];
     out.text("\t")
-        .text(entry.program_name)
+        .field(entry.program_name)
         .text(" ")
-        .text(entry.argument_string, 60)
+        .field(entry.argument_string, 60)
         .text("\n\twas executed ")
         .count(entry.run_count)
         .text(" time")
-        .text(plural_suffix(entry.run_count))
+        .field(plural_suffix(entry.run_count))
         .text(" for ")
         .duration(entry.active_seconds)
         .text(", or ")
@@ -59,11 +59,11 @@ void report_overall_programs() {
   for (int i = 0; i < program_count; ++i) {
     const program_entry& entry = *program_table[i];
     out.text("\t")
-        .text(entry.program_name)
+        .field(entry.program_name)
         .text(" twas executed ")
         .count(entry.run_count)
         .text(" time")
-        .text(plural_suffix(entry.run_count))
+        .field(plural_suffix(entry.run_count))
         .text(" for ")
         .duration(entry.active_seconds)
         .text(", or ")

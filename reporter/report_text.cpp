@@ -10,23 +10,22 @@ void report_text::make_room(std::size_t size) {
   if (capacity - length_ < size) write();
 }
 
-void report_text::append(const char* value, std::size_t size) {
+void report_text::append_large(const char* value, std::size_t size) {
+  write();
   if (size > capacity) {
-    write();
     std::fwrite(value, 1, size, stdout);
     return;
   }
-  make_room(size);
-  std::memcpy(buffer_ + length_, value, size);
-  length_ += size;
+  std::memcpy(buffer_, value, size);
+  length_ = size;
 }
 
-report_text& report_text::text(const char* value) {
+report_text& report_text::field(const char* value) {
   append(value, std::strlen(value));
   return *this;
 }
 
-report_text& report_text::text(const char* value, std::size_t limit) {
+report_text& report_text::field(const char* value, std::size_t limit) {
   append(value, strnlen(value, limit));
   return *this;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 
 /// Report text gathered in a buffer and written to standard output in large pieces. Each
 /// piece gives exactly what the printf conversion named beside it gives, without the cost
@@ -13,10 +14,16 @@ class report_text {
   report_text& operator=(const report_text&) = delete;
   ~report_text() { write(); }
 
-  /// "%s"
-  report_text& text(const char* value);
+  /// "%s" of a text known when the program is built.
+  template <std::size_t size>
+  report_text& text(const char (&literal)[size]) {
+    append(literal, size - 1);
+    return *this;
+  }
+  /// "%s" of a text read at run time.
+  report_text& field(const char* value);
   /// "%.Ns": at most `limit` characters of the value.
-  report_text& text(const char* value, std::size_t limit);
+  report_text& field(const char* value, std::size_t limit);
   /// "%-Ns": the value, then blanks up to `width` characters.
   report_text& padded(const char* value, std::size_t width);
   /// "%lu"
@@ -32,7 +39,13 @@ class report_text {
  private:
   // Writes out what was gathered when fewer than `size` bytes are left.
   void make_room(std::size_t size);
-  void append(const char* value, std::size_t size);
+  void append(const char* value, std::size_t size) {
+    if (capacity - length_ < size) return append_large(value, size);
+    std::memcpy(buffer_ + length_, value, size);
+    length_ += size;
+  }
+  // append() of a text that does not fit in what is left.
+  void append_large(const char* value, std::size_t size);
 
   static constexpr std::size_t capacity = 1 << 16;
   std::size_t length_ = 0;
