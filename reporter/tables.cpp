@@ -183,7 +183,12 @@ int compare_programs(const program_entry& a, const program_entry& b) {
   return folded_compare(a.program_name, b.program_name);
 }
 
+// The index gives the position that the binary search would find; the search itself is
+// needed only to place a name that the table does not hold.
 int find_program_entry(const char* name) {
+  sync_program_index();
+  const int found = find_program(program_hash(name), name);
+  if (found >= 0) return found;
   int low = 0;
   int high = program_count;
   while (low < high) {
