@@ -1,6 +1,6 @@
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -60,22 +60,43 @@ class interrupts_ignored {
 };
 
 // Starts one program file; returns 0 and the child's pid, or the error of the attempt.
+// vfork lends the child this process's memory until the file has started, so nothing is
+// copied and the child can hand back the error of a start that failed; the child runs
+// nothing but system calls. It gets back the default handling of the two interrupts that
+// the logger ignores while the command runs. (posix_spawn would visit every signal's
+// handling in the child, which costs more than all the rest of starting it.)
 int spawn_file(const std::string& path, char* const argv[], pid_t& child) {
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t defaulted;
-  sigemptyset(&defaulted);
-  sigaddset(&defaulted, SIGINT);
-  sigaddset(&defaulted, SIGQUIT);
-  posix_spawnattr_setsigdefault(&attributes, &defaulted);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-  const int result = posix_spawn(&child, path.c_str(), nullptr, &attributes, argv, environ);
-  posix_spawnattr_destroy(&attributes);
-  return result;
+  const char* const file = path.c_str();
+  volatile int start_error = 0;
+  const pid_t pid = vfork();
+  if (pid == 0) {
+    signal(SIGINT, SIG_DFL);
+    signal(SIGQUIT, SIG_DFL);
+    execve(file, argv, environ);
+    start_error = errno;
+    _exit(127);
+  }
+  if (pid < 0) return errno;
+  if (start_error != 0) {
+    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    return start_error;
+  }
+  child = pid;
+  return 0;
 }
 
 // An attempt that fails like this goes on to the next directory of PATH.
 bool search_goes_on(int error) { return error == ENOENT || error == ENOTDIR || error == EACCES; }
+
+// The error that starting a file would give because it is not there (ENOENT, ENOTDIR), or 0.
+// Each attempt to start a file costs a new process; a look-up first spares that cost in
+// every directory of PATH that does not hold the command.
+int missing_file_error(const std::string& path) {
+  struct stat info;
+  if (stat(path.c_str(), &info) == 0) return 0;
+  return errno == ENOENT || errno == ENOTDIR ? errno : 0;
+}
 
 // Starts the command: a name with a '/' as given, any other name along PATH.
 int spawn_command(const std::string& name, char* const argv[], pid_t& child) {
@@ -93,7 +114,8 @@ int spawn_command(const std::string& name, char* const argv[], pid_t& child) {
     std::string candidate = entry.empty() ? std::string(".") : std::string(entry);
     candidate += '/';
     candidate += name;
-    const int result = spawn_file(candidate, argv, child);
+    int result = missing_file_error(candidate);
+    if (result == 0) result = spawn_file(candidate, argv, child);
     if (!search_goes_on(result)) return result;
     if (result == EACCES && first_denial == 0) first_denial = EACCES;
     if (end == path_list.size()) break;
