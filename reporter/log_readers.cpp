@@ -32,8 +32,9 @@ log_stream system_log;
 power_record_kind last_power_kind = power_record_kind::none;
 bool system_log_ended = false;
 
-// The one line buffer that both readers use in turn, with room for the scanners after it.
-char line_buffer[longest_line_piece + 1 + scan_room];
+// The one line buffer that both readers use in turn, for the lines that are copied.
+char line_buffer[line_copy_size];
+static_assert(scan_room <= room_after_line, "the scanners look past the end of a line");
 
 void close_every_log() {
   master_log.close();
@@ -68,39 +69,39 @@ void close_every_log() {
   invalid_data_exit(system_log, "SYSUSAGE.UTG", system_line_count);
 }
 
-// Reads the next line or piece of a log into the line buffer; false at the end of the log.
-// The line's text ends at its first zero byte, so a zero byte inside it cuts it short.
-bool read_line(log_stream& log, const std::string& path) {
-  if (log.read_piece(line_buffer) != 0) return true;
-  if (log.failed()) cannot_read_exit(path);
-  return false;
+// The text of the next line or piece of a log, without its line end; null at the end of
+// the log. The text ends at its first zero byte, so a zero byte inside a line cuts it short.
+const char* read_line(log_stream& log, const std::string& path) {
+  const char* const line = log.next_line(line_buffer);
+  if (line == nullptr && log.failed()) cannot_read_exit(path);
+  return line;
 }
 
-// The position a given number of characters on, but never past the end of the text.
-const char* advance(const char* at, std::size_t count) {
-  for (; count > 0 && *at != '\0'; --count) ++at;
-  return at;
-}
-
-// The first "{[" at or after the position, or null.
-const char* find_field_opening(const char* at) {
-  for (const char* p = std::strchr(at, '{'); p != nullptr; p = std::strchr(p + 1, '{')) {
-    if (p[1] == '[') return p;
-  }
-  return nullptr;
+// Copies a field into a record's buffer, cut to what the buffer holds. The copy goes in
+// blocks of 16 bytes, which may take up to 15 bytes past the field from the room after the
+// line and write them into the buffer behind the copy's zero byte.
+template <std::size_t capacity>
+void copy_cut(const char* field, std::size_t length, char (&into)[capacity]) {
+  static_assert(capacity % 16 == 0 && room_after_line >= 15);
+  const std::size_t kept = length < capacity ? length : capacity - 1;
+  for (std::size_t done = 0; done < kept; done += 16) std::memcpy(into + done, field + done, 16);
+  into[kept] = '\0';
 }
 
 // The day number of a run's start. Runs come in long stretches of one day, so the last
 // date is remembered with its number.
+logged_reading last_start_date;
+std::uint32_t last_start_day = 0;
+bool last_start_known = false;
+
 std::uint32_t start_day_number(const logged_reading& start) {
-  static logged_reading last_date;
-  static std::uint32_t last_number = day_number(0, 0, 0);
-  if (start.day != last_date.day || start.month != last_date.month ||
-      start.year != last_date.year) {
-    last_date = start;
-    last_number = day_number(start.month, start.day, start.year);
+  if (!last_start_known || start.day != last_start_date.day ||
+      start.month != last_start_date.month || start.year != last_start_date.year) {
+    last_start_date = start;
+    last_start_day = day_number(start.month, start.day, start.year);
+    last_start_known = true;
   }
-  return last_number;
+  return last_start_day;
 }
 
 double logged_epoch_seconds(const logged_reading& reading) {
@@ -115,43 +116,23 @@ void open_master_log() {
   master_line_count = 0;
 }
 
-// A line is taken apart into a record of its own, so that an invalid line changes nothing
-// that was read before it.
+// Nothing is stored from a line until the whole of it has been found valid.
 bool read_run_record() {
-  if (!read_line(master_log, master_log_path)) return false;
+  const char* const line = read_line(master_log, master_log_path);
+  if (line == nullptr) return false;
   ++master_line_count;
 
-  static run_record record;
-  const char* at = line_buffer;
-  if (!scan_reading(at, record.start_reading)) invalid_master_line();
-  if (!scan_reading(at, record.end_reading)) invalid_master_line();
+  run_record_parts parts;
+  if (!scan_run_record(line, parts)) invalid_master_line();
+  current_run.start_reading = parts.start_reading;
+  current_run.end_reading = parts.end_reading;
+  current_run.elapsed = parts.elapsed;
+  copy_cut(parts.program_name, parts.program_name_length, current_run.program_name);
+  copy_cut(parts.argument_string, parts.argument_string_length, current_run.argument_string);
 
-  // The readings hold no '|', so the first one of the line lies after them; in a record
-  // the logger wrote it is the next character but one.
-  const char* const bar = at[0] == ' ' && at[1] == '|' ? at + 1 : std::strchr(at, '|');
-  if (bar == nullptr) invalid_master_line();
-  // The bar and the blank after it are passed over; a zero elapsed time is a valid one.
-  const char* const after_bar = advance(bar, 2);
-  const char* number = after_bar;
-  if (!scan_elapsed(number, record.elapsed)) invalid_master_line();
-
-  // Between the bar and the end of the number there is no '{', so the search may start
-  // there; in a record the logger wrote the "{[" follows after one blank.
-  const char* const opening = number[0] == ' ' && number[1] == '{' && number[2] == '['
-                                  ? number + 1
-                                  : find_field_opening(number);
-  if (opening == nullptr) invalid_master_line();
-  const char* const name_start = opening + 2;
-  const char* const name_stop =
-      copy_field(name_start, record.program_name, sizeof record.program_name);
-  if (name_stop == name_start) invalid_master_line();
-  // In a well-formed record the five characters after the name are "]} {[".
-  copy_field(advance(name_stop, 5), record.argument_string, sizeof record.argument_string);
-
-  const std::uint32_t day = start_day_number(record.start_reading);
+  const std::uint32_t day = start_day_number(parts.start_reading);
   first_day = min_day(first_day, day);
   last_day = max_day(last_day, day);
-  current_run = record;
   return true;
 }
 
@@ -164,12 +145,12 @@ void open_system_log() {
 }
 
 int read_power_record() {
-  system_log_ended = !read_line(system_log, system_log_path);
+  const char* const line = read_line(system_log, system_log_path);
+  system_log_ended = line == nullptr;
   if (system_log_ended) return 0;
   ++system_line_count;
 
   // Each test stops at the zero byte that ends the text.
-  const char* const line = line_buffer;
   power_record_kind kind = power_record_kind::none;
   if (line[0] == 'o' && line[1] == 'f' && line[2] == 'f') {
     kind = power_record_kind::off;
@@ -181,7 +162,9 @@ int read_power_record() {
   // A repeated kind is passed over unread, so one power-on period is never passed on twice.
   if (kind == last_power_kind) return 0;
 
-  const char* at = advance(line, 4);
+  // The reading begins after the first four characters, or at the end of a shorter line.
+  const char* at = line;
+  while (at < line + 4 && *at != '\0') ++at;
   logged_reading reading;
   if (!scan_reading(at, reading)) invalid_system_line();
   last_power_kind = kind;

@@ -10,9 +10,9 @@ bool log_stream::open(const std::string& path) {
   // The stream's own buffer would only copy each byte once more: reads go straight into ours.
   std::setvbuf(file_, nullptr, _IONBF, 0);
   failed_ = false;
-  next_ = end_ = 0;
+  at_end_ = false;
   // A file that cannot be read from its start (a directory) counts as not opened.
-  if (!refill() && failed_) {
+  if (!read_more() && failed_) {
     close();
     return false;
   }
@@ -22,56 +22,57 @@ bool log_stream::open(const std::string& path) {
 void log_stream::close() {
   if (file_ != nullptr) std::fclose(file_);
   file_ = nullptr;
+  at_end_ = true;
   next_ = end_ = 0;
 }
 
-bool log_stream::refill() {
-  if (file_ == nullptr) return false;
-  const std::size_t count = std::fread(buffer_, 1, sizeof buffer_, file_);
+bool log_stream::read_more() {
+  if (file_ == nullptr) at_end_ = true;
+  if (at_end_) return false;
+  const std::size_t kept = end_ - next_;
+  std::memmove(buffer_, buffer_ + next_, kept);
+  next_ = 0;
+  end_ = kept;
+  const std::size_t count = std::fread(buffer_ + end_, 1, buffer_size - end_, file_);
   if (count == 0) {
+    at_end_ = true;
     if (std::ferror(file_)) failed_ = true;
     return false;
   }
-  next_ = 0;
-  end_ = count;
+  end_ += count;
   return true;
 }
 
-std::size_t log_stream::read_piece(char* line) {
-  std::size_t length = 0;
-  bool line_ended = false;
-  while (length < longest_line_piece) {
-    if (next_ == end_ && !refill()) break;
-    const char* start = buffer_ + next_;
-    const std::size_t take = std::min(longest_line_piece - length, end_ - next_);
-    const void* feed = std::memchr(start, '\n', take);
-    if (feed == nullptr) {
-      std::memcpy(line + length, start, take);
-      length += take;
-      next_ += take;
-      continue;
-    }
-    const std::size_t before = static_cast<std::size_t>(static_cast<const char*>(feed) - start);
-    std::memcpy(line + length, start, before);
-    length += before;
-    next_ += before + 1;
-    // The carriage return may have come with the previous buffer; it is still the byte
-    // just before this line feed, since a piece never starts with a dropped one.
-    if (length > 0 && line[length - 1] == '\r') --length;
-    line[length++] = '\n';
-    line_ended = true;
-    break;
-  }
-  // A full piece whose last byte is a carriage return takes the line feed after it as well:
-  // the two are one line end, which fits in the place of the carriage return.
-  if (!line_ended && length == longest_line_piece && line[length - 1] == '\r') {
-    if (next_ < end_ || refill()) {
-      if (buffer_[next_] == '\n') {
-        line[length - 1] = '\n';
-        ++next_;
+const char* log_stream::next_line(char* copy) {
+  // One byte more than a piece, so that a line feed after a carriage return at the end of a
+  // full piece is seen: the two are one line end, which fits in the piece.
+  constexpr std::size_t reach = longest_line_piece + 1;
+  while (true) {
+    char* const start = buffer_ + next_;
+    const std::size_t buffered = end_ - next_;
+    const std::size_t window = std::min(buffered, reach);
+    const void* feed = std::memchr(start, '\n', window);
+    if (feed != nullptr) {
+      const std::size_t before = static_cast<std::size_t>(static_cast<const char*>(feed) - start);
+      const std::size_t text = before > 0 && start[before - 1] == '\r' ? before - 1 : before;
+      if (text < longest_line_piece) {
+        start[text] = '\0';
+        next_ += before + 1;
+        return start;
       }
     }
+    if (feed == nullptr && window < reach && !at_end_) {
+      // Too little is buffered to tell where the line ends.
+      read_more();
+      continue;
+    }
+    if (buffered == 0) return nullptr;
+    // A piece of a longer line, or the last line of a file that does not end in a line
+    // feed: it is copied, so that the zero byte after it overwrites nothing still unread.
+    const std::size_t piece = std::min(buffered, longest_line_piece);
+    std::memcpy(copy, start, piece);
+    copy[piece] = '\0';
+    next_ += piece;
+    return copy;
   }
-  line[length] = '\0';
-  return length;
 }

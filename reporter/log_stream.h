@@ -7,6 +7,12 @@
 /// Longest piece of a line that one read hands out, its line feed included.
 inline constexpr std::size_t longest_line_piece = 383;
 
+/// Bytes after the zero byte that ends a line handed out which its reader may look at.
+inline constexpr std::size_t room_after_line = 32;
+
+/// Size of the buffer that a piece of a line is copied to when it cannot stay in place.
+inline constexpr std::size_t line_copy_size = longest_line_piece + 1 + room_after_line;
+
 /// A log opened for reading and handed out line by line, the way a text stream with a
 /// 384-byte line buffer reads it: a line of up to 383 characters, its line feed included,
 /// comes whole, a longer one in pieces of 383. A carriage return just before a line feed
@@ -23,24 +29,27 @@ class log_stream {
   void close();
   bool is_open() const { return file_ != nullptr; }
 
-  /// Reads the next line or piece into line, which holds longest_line_piece + 1 bytes, and
-  /// ends it with a zero byte. Returns its length: 0 at the end of the file or on a read
-  /// error (see failed).
-  std::size_t read_piece(char* line);
+  /// The text of the next line or piece without its line end, ending in a zero byte and
+  /// followed by room_after_line bytes that may be read; valid until the next call. Most
+  /// lines stay where they were read; a piece that cannot is copied to copy, which holds
+  /// line_copy_size bytes. Null at the end of the file or on a read error (see failed).
+  const char* next_line(char* copy);
 
   /// True once reading the file has failed; the end of the file is no failure.
   bool failed() const { return failed_; }
 
-  /// Bytes taken from the file at a time.
+  /// Bytes taken from the file at a time, at most.
   static constexpr std::size_t buffer_size = std::size_t{1} << 17;
 
  private:
-  // Fills the buffer again; false when nothing more can be read.
-  bool refill();
+  // Moves the bytes not yet handed out to the front and reads more after them; false when
+  // nothing more could be read.
+  bool read_more();
 
   std::FILE* file_ = nullptr;
   bool failed_ = false;
+  bool at_end_ = false;
   std::size_t next_ = 0;
   std::size_t end_ = 0;
-  char buffer_[buffer_size];
+  char buffer_[buffer_size + room_after_line];
 };

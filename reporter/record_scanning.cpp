@@ -1,8 +1,13 @@
 #include "reporter/record_scanning.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -10,6 +15,7 @@ namespace {
 // every scan stops at it without a test of its own.
 inline bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 inline bool is_digit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+inline unsigned digit_at(const char* p, int i) { return static_cast<unsigned char>(p[i]) - '0'; }
 
 inline void skip_space(const char*& at) {
   while (is_space(*at)) ++at;
@@ -37,6 +43,111 @@ inline bool scan_separator(const char*& at, char separator) {
   return true;
 }
 
+inline std::int16_t two_digits(const char* p, int i) {
+  return static_cast<std::int16_t>(digit_at(p, i) * 10 + digit_at(p, i + 1));
+}
+
+constexpr std::uint64_t every_byte = 0x0101010101010101u;
+constexpr std::uint64_t high_bits = 0x8080808080808080u;
+constexpr bool words_start_low = std::endian::native == std::endian::little;
+
+inline std::uint64_t word_at(const char* p) {
+  std::uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  return word;
+}
+
+// The eight characters of a text as a word, the first in the lowest byte.
+constexpr std::uint64_t word_of(const char (&text)[9]) {
+  std::uint64_t word = 0;
+  for (int i = 7; i >= 0; --i) word = word << 8 | static_cast<unsigned char>(text[i]);
+  return word;
+}
+
+// Byte i of a word whose first byte is its lowest.
+inline unsigned byte_of(std::uint64_t word, int i) {
+  return static_cast<unsigned>(word >> (8 * i)) & 0xffu;
+}
+
+// True when every byte of a word is at most 9 (a carry out of a byte only happens when that
+// byte has its high bit set already).
+inline bool all_bytes_below_10(std::uint64_t word) {
+  return ((word + every_byte * 0x76) | word) & high_bits ? false : true;
+}
+
+// Reads " mm dd hh:mm:ss.hh", the part of a reading after its year in the form the logger
+// writes, not followed by another digit. All 19 bytes are looked at in one go: a zero byte
+// among them fails the test whatever follows it.
+inline bool scan_written_fields(const char* p, logged_reading& read) {
+  if constexpr (words_start_low) {
+    // With the digits turned into their values and the separators into zero, every byte
+    // is at most 9 and every separator byte 0.
+    const std::uint64_t first = word_at(p) ^ word_of(" 00 00 0");
+    const std::uint64_t second = word_at(p + 8) ^ word_of("0:00:00.");
+    constexpr std::uint64_t first_separators = word_of("\xff\0\0\xff\0\0\xff\0");
+    constexpr std::uint64_t second_separators = word_of("\0\xff\0\0\xff\0\0\xff");
+    if ((first & first_separators) != 0 || (second & second_separators) != 0 ||
+        !all_bytes_below_10(first) || !all_bytes_below_10(second) || digit_at(p, 16) > 9 ||
+        digit_at(p, 17) > 9 || digit_at(p, 18) <= 9) {
+      return false;
+    }
+    const auto pair = [](std::uint64_t word, int i) {
+      return static_cast<std::int16_t>(byte_of(word, i) * 10 + byte_of(word, i + 1));
+    };
+    read.month = pair(first, 1);
+    read.day = pair(first, 4);
+    read.hours = static_cast<std::int16_t>(byte_of(first, 7) * 10 + byte_of(second, 0));
+    read.minutes = pair(second, 2);
+    read.seconds = pair(second, 5);
+  } else {
+    bool digits = true;
+    for (int i : {1, 2, 4, 5, 7, 8, 10, 11, 13, 14, 16, 17}) digits &= digit_at(p, i) <= 9;
+    const bool separators = (p[0] == ' ') & (p[3] == ' ') & (p[6] == ' ') & (p[9] == ':') &
+                            (p[12] == ':') & (p[15] == '.');
+    if (!(separators & digits) || digit_at(p, 18) <= 9) return false;
+    read.month = two_digits(p, 1);
+    read.day = two_digits(p, 4);
+    read.hours = two_digits(p, 7);
+    read.minutes = two_digits(p, 10);
+    read.seconds = two_digits(p, 13);
+  }
+  read.hundredths = two_digits(p, 16);
+  return true;
+}
+
+// Reads a reading in the form the logger writes, "yy mm dd hh:mm:ss.hh" with a year of two
+// or three digits and one blank before it at most; false for any other form, which the
+// general way then reads.
+inline bool scan_written_reading(const char*& at, logged_reading& read) {
+  const char* p = at + (*at == ' ' ? 1 : 0);
+  if (!is_digit(p[0]) || !is_digit(p[1])) return false;
+  if (p[2] == ' ') {
+    read.year = two_digits(p, 0);
+    p += 2;
+  } else if (is_digit(p[2]) && p[3] == ' ') {
+    read.year = static_cast<std::int16_t>(digit_at(p, 0) * 100 + two_digits(p, 1));
+    p += 3;
+  } else {
+    return false;
+  }
+  if (!scan_written_fields(p, read)) return false;
+  at = p + 18;
+  return true;
+}
+
+// Reads a reading number by number, in any form that scan_reading accepts.
+[[gnu::noinline]] bool scan_general_reading(const char*& at, logged_reading& read) {
+  const char* p = at;
+  if (!scan_number(p, read.year) || !scan_number(p, read.month) || !scan_number(p, read.day) ||
+      !scan_number(p, read.hours) || !scan_separator(p, ':') || !scan_number(p, read.minutes) ||
+      !scan_separator(p, ':') || !scan_number(p, read.seconds) || !scan_separator(p, '.') ||
+      !scan_number(p, read.hundredths)) {
+    return false;
+  }
+  at = p;
+  return true;
+}
+
 // Powers of ten that a double holds exactly.
 constexpr double exact_powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                           1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
@@ -48,73 +159,24 @@ constexpr std::uint64_t exact_integer_limit = std::uint64_t{1} << 53;
 // Longest number text that is converted; a log line is shorter still.
 constexpr std::size_t longest_number = 400;
 
-}  // namespace
-
-bool scan_integer(const char*& at, std::int16_t& value) { return scan_number(at, value); }
-
-// Reads the six fields after the year in the form the logger writes them,
-// " mm dd hh:mm:ss.hh" with two digits each; false for any other form. All 19 bytes are
-// looked at in one go, which the room after the text allows: a zero byte among them fails
-// the test whatever follows it.
-inline bool scan_written_form(const char*& at, logged_reading& read) {
-  const unsigned char* const p = reinterpret_cast<const unsigned char*>(at);
-  const auto digit = [p](int i) { return static_cast<unsigned>(p[i] - '0'); };
-  bool digits = true;
-  for (int i : {1, 2, 4, 5, 7, 8, 10, 11, 13, 14, 16, 17}) digits &= digit(i) <= 9;
-  const bool separators = (p[0] == ' ') & (p[3] == ' ') & (p[6] == ' ') & (p[9] == ':') &
-                          (p[12] == ':') & (p[15] == '.');
-  // A longer last number goes the general way, which reads it whole.
-  if (!(separators & digits) || digit(18) <= 9) return false;
-  const auto two_digits = [&digit](int i) {
-    return static_cast<std::int16_t>(digit(i) * 10 + digit(i + 1));
-  };
-  read.month = two_digits(1);
-  read.day = two_digits(4);
-  read.hours = two_digits(7);
-  read.minutes = two_digits(10);
-  read.seconds = two_digits(13);
-  read.hundredths = two_digits(16);
-  at += 18;
-  return true;
-}
-
-bool scan_reading(const char*& at, logged_reading& reading) {
-  const char* p = at;
-  logged_reading read;
-  if (!scan_number(p, read.year)) return false;
-  if (scan_written_form(p, read)) {
-    reading = read;
-    at = p;
-    return true;
-  }
-  if (!scan_number(p, read.month) || !scan_number(p, read.day) || !scan_number(p, read.hours) ||
-      !scan_separator(p, ':') || !scan_number(p, read.minutes) || !scan_separator(p, ':') ||
-      !scan_number(p, read.seconds) || !scan_separator(p, '.') ||
-      !scan_number(p, read.hundredths)) {
-    return false;
-  }
-  reading = read;
-  at = p;
-  return true;
-}
-
-bool scan_elapsed(const char*& at, double& value) {
+inline bool scan_elapsed(const char*& at, double& value) {
   const char* p = at;
   skip_space(p);
   const char* const start = p;
   bool negative = false;
   if (*p == '+' || *p == '-') negative = *p++ == '-';
 
+  // More than 19 digits overflow the mantissa, and such a number goes to strtod.
   std::uint64_t mantissa = 0;
-  int digits = 0;
-  int fraction_digits = 0;
-  for (; is_digit(*p); ++p, ++digits) {
-    if (digits < 19) mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p - '0');
-  }
+  const char* const whole_start = p;
+  while (is_digit(*p)) mantissa = mantissa * 10 + digit_at(p++, 0);
+  std::size_t digits = static_cast<std::size_t>(p - whole_start);
+  std::size_t fraction_digits = 0;
   if (*p == '.') {
-    for (++p; is_digit(*p); ++p, ++digits, ++fraction_digits) {
-      if (digits < 19) mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p - '0');
-    }
+    const char* const fraction_start = ++p;
+    while (is_digit(*p)) mantissa = mantissa * 10 + digit_at(p++, 0);
+    fraction_digits = static_cast<std::size_t>(p - fraction_start);
+    digits += fraction_digits;
   }
   if (digits == 0) return false;
   bool has_exponent = false;
@@ -148,17 +210,104 @@ bool scan_elapsed(const char*& at, double& value) {
   return true;
 }
 
-const char* copy_field(const char* from, char* into, std::size_t capacity) {
-  // The field ends at the first ']', line feed or zero byte, or earlier at a character
-  // followed by '}': the first '}' after the field's first character, one before it.
-  std::size_t length = std::strcspn(from, "]\n");
-  if (length >= 2) {
-    const void* brace = std::memchr(from + 1, '}', length - 1);
-    if (brace != nullptr)
-      length = static_cast<std::size_t>(static_cast<const char*>(brace) - from) - 1;
+// The high bit of the first zero byte of a word is set, perhaps of later ones too, never
+// of an earlier one.
+inline std::uint64_t zero_bytes(std::uint64_t word) {
+  return (word - every_byte) & ~word & high_bits;
+}
+
+// The first ']', '}' or zero byte at or after the position.
+inline const char* find_field_mark(const char* p) {
+#if defined(__SSE2__)
+  // Sixteen bytes at a time.
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i bracket = _mm_set1_epi8(']');
+  const __m128i brace = _mm_set1_epi8('}');
+  for (;; p += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i marks =
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, zero),
+                     _mm_or_si128(_mm_cmpeq_epi8(bytes, bracket), _mm_cmpeq_epi8(bytes, brace)));
+    const unsigned found = static_cast<unsigned>(_mm_movemask_epi8(marks));
+    if (found != 0) return p + std::countr_zero(found);
   }
-  const std::size_t kept = length < capacity ? length : capacity - 1;
-  std::memcpy(into, from, kept);
-  into[kept] = '\0';
-  return from + length;
+#else
+  if constexpr (words_start_low) {
+    // Eight bytes at a time.
+    for (;; p += 8) {
+      const std::uint64_t word = word_at(p);
+      const std::uint64_t marks = zero_bytes(word) | zero_bytes(word ^ (every_byte * ']')) |
+                                  zero_bytes(word ^ (every_byte * '}'));
+      if (marks != 0) return p + std::countr_zero(marks) / 8;
+    }
+  } else {
+    while (*p != '\0' && *p != ']' && *p != '}') ++p;
+    return p;
+  }
+#endif
+}
+
+// Length of a name or argument field: up to the first ']' or the end of the text, or
+// to the first character followed by '}' when that comes earlier.
+inline std::size_t field_length(const char* from) {
+  const char* p = from;
+  while (true) {
+    const char* const mark = find_field_mark(p);
+    if (*mark != '}') return static_cast<std::size_t>(mark - from);
+    // The character before the '}' ends the field; a '}' in the first place ends nothing.
+    if (mark > from) return static_cast<std::size_t>(mark - from) - 1;
+    p = mark + 1;
+  }
+}
+
+// The position a given number of characters on, but never past the end of the text.
+inline const char* advance(const char* at, std::size_t count) {
+  for (; count > 0 && *at != '\0'; --count) ++at;
+  return at;
+}
+
+// The first "{[" at or after the position, or null.
+inline const char* find_field_opening(const char* at) {
+  for (const char* p = std::strchr(at, '{'); p != nullptr; p = std::strchr(p + 1, '{')) {
+    if (p[1] == '[') return p;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool scan_reading(const char*& at, logged_reading& reading) {
+  return scan_written_reading(at, reading) || scan_general_reading(at, reading);
+}
+
+bool scan_run_record(const char* line, run_record_parts& parts) {
+  const char* at = line;
+  if (!(scan_written_reading(at, parts.start_reading) ||
+        scan_general_reading(at, parts.start_reading)) ||
+      !(scan_written_reading(at, parts.end_reading) ||
+        scan_general_reading(at, parts.end_reading))) {
+    return false;
+  }
+
+  // The readings hold no '|', so the first one of the line lies after them; in a record
+  // the logger wrote it is the next character but one.
+  const char* const bar = at[0] == ' ' && at[1] == '|' ? at + 1 : std::strchr(at, '|');
+  if (bar == nullptr) return false;
+  // The bar and the blank after it are passed over.
+  const char* number = advance(bar, 2);
+  if (!scan_elapsed(number, parts.elapsed)) return false;
+
+  // Between the bar and the end of the number there is no '{', so the search may start
+  // there; in a record the logger wrote the "{[" follows after one blank.
+  const char* const opening = number[0] == ' ' && number[1] == '{' && number[2] == '['
+                                  ? number + 1
+                                  : find_field_opening(number);
+  if (opening == nullptr) return false;
+  parts.program_name = opening + 2;
+  parts.program_name_length = field_length(parts.program_name);
+  if (parts.program_name_length == 0) return false;
+  // In a well-formed record the five characters after the name are "]} {[".
+  parts.argument_string = advance(parts.program_name + parts.program_name_length, 5);
+  parts.argument_string_length = field_length(parts.argument_string);
+  return true;
 }

@@ -5,31 +5,40 @@
 
 #include "reporter/log_readers.h"
 
-// Scanners for the parts of a log line. Each takes the position to start at in a text that
-// ends with a zero byte and on success moves the position to just after what it read. The
-// buffer must hold scan_room bytes after that zero byte: a scanner may look at that many
-// bytes at once, though what it reads never depends on a byte after the zero.
+// Scanners for the log lines. Each takes a text that ends with a zero byte and is followed
+// by scan_room more bytes of its buffer: a scanner may look at several bytes at once, but
+// what it reads never depends on a byte after the zero.
 
 /// Bytes a buffer holds after the zero byte that ends the text.
-inline constexpr std::size_t scan_room = 19;
+inline constexpr std::size_t scan_room = 24;
 
-/// Reads a whole decimal number as strtol does: white space and a sign may stand before it,
-/// and at least one digit must follow. A number too large for 16 bits is kept as its value
-/// modulo 65536 taken as a 16-bit signed number, the way a 16-bit register would hold it
-/// (65536 reads as 0, 40000 as -25536).
-bool scan_integer(const char*& at, std::int16_t& value);
-
-/// Reads a clock reading: year, month, day and hour, then ':' minutes, ':' seconds and
-/// '.' hundredths, each separator directly after the number before it.
+/// Reads a clock reading at the position and moves the position past it: year, month, day
+/// and hour, then ':' minutes, ':' seconds and '.' hundredths, each separator directly
+/// after the number before it. Each number is read as strtol does: white space and a sign
+/// may stand before it, and at least one digit must follow. A number too large for 16 bits
+/// is kept as its value modulo 65536 taken as a 16-bit signed number, the way a 16-bit
+/// register would hold it (65536 reads as 0, 40000 as -25536). On failure the reading may
+/// hold some of the numbers.
 bool scan_reading(const char*& at, logged_reading& reading);
 
-/// Reads a decimal floating-point number after optional white space: a sign, digits with
-/// an optional point and at least one digit, and an optional exponent. Hexadecimal forms,
-/// "inf" and "nan" are no numbers, and a value too large for a double is refused.
-bool scan_elapsed(const char*& at, double& value);
+/// Where the parts of a run record lie in its line.
+struct run_record_parts {
+  logged_reading start_reading;
+  logged_reading end_reading;
+  double elapsed = 0.0;
+  const char* program_name = nullptr;  ///< never empty
+  std::size_t program_name_length = 0;
+  const char* argument_string = nullptr;
+  std::size_t argument_string_length = 0;
+};
 
-/// Copies a name or argument field from the given position into a buffer of the given
-/// capacity, cutting it to capacity - 1 characters. The field ends before the first ']',
-/// before the first character that is followed by '}', or at the line feed or the end of
-/// the text, whichever comes first. Returns the position at which the field ended.
-const char* copy_field(const char* from, char* into, std::size_t capacity);
+/// Takes a run record apart; false when the line is not one.
+///
+/// After the two readings comes the first '|' of the line; the number after it, a blank
+/// and white space passed over, is a decimal floating-point number (a sign, digits with an
+/// optional point, an optional exponent; zero included, but no hexadecimal form, "inf",
+/// "nan" or value beyond a double). The program name begins after the first "{[" that
+/// follows the blank after the bar, the argument string five characters after the place
+/// where the name ends. Each field ends before the first ']', before the first character
+/// that is followed by '}', or at the end of the line, whichever comes first.
+bool scan_run_record(const char* line, run_record_parts& parts);
