@@ -96,11 +96,14 @@ running_process::running_process(const std::string& program, const std::string& 
   close(err_pipe[1]);
   close(in_pipe[0]);
   if (options.input) {
-    // Test inputs are small, far below a pipe's capacity.
+    // Test inputs are small, far below a pipe's capacity. A child that ends without reading
+    // its input has closed the pipe already, which is no failure of the test.
     const std::string& text = *options.input;
-    if (!text.empty() && write(in_pipe[1], text.data(), text.size()) < 0) {
-      throw std::runtime_error("write to child failed");
-    }
+    const auto saved_pipe_handling = signal(SIGPIPE, SIG_IGN);
+    const bool written = text.empty() || write(in_pipe[1], text.data(), text.size()) >= 0;
+    const int write_error = errno;
+    signal(SIGPIPE, saved_pipe_handling);
+    if (!written && write_error != EPIPE) throw std::runtime_error("write to child failed");
   }
   close(in_pipe[1]);
 }
