@@ -1,7 +1,5 @@
 #include "reporter/entry_index.h"
 
-#include "reporter/folded_compare.h"
-
 namespace {
 
 // Twice the entries or more, as a power of two, keeps every probe sequence short.
@@ -29,12 +27,4 @@ void entry_index::insert(std::uint32_t hash, std::int16_t position) {
 void entry_index::clear() {
   for (const std::uint32_t slot : used_) slots_[slot] = stored{};
   used_.clear();
-}
-
-std::uint32_t folded_hash(const char* text, std::size_t limit, std::uint32_t hash) {
-  for (std::size_t i = 0; i < limit && text[i] != '\0'; ++i) {
-    hash ^= fold_byte(static_cast<unsigned char>(text[i]));
-    hash *= 16777619u;
-  }
-  return hash;
 }

@@ -43,7 +43,3 @@ class entry_index {
   std::vector<stored> slots_;
   std::vector<std::uint32_t> used_;  ///< slots in use, to empty them again
 };
-
-/// Hash of the folded bytes of at most `limit` characters of a text, continuing `hash`
-/// (FNV-1a). Texts equal under folded_compare(a, b, limit) hash alike.
-std::uint32_t folded_hash(const char* text, std::size_t limit, std::uint32_t hash = 2166136261u);

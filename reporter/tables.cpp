@@ -4,8 +4,11 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 #include "reporter/entry_index.h"
+#include "reporter/folded_key.h"
 #include "reporter/log_readers.h"
 
 task_entry* task_table[task_table_size];
@@ -22,35 +25,45 @@ namespace {
 entry_index task_index(task_table_size);
 entry_index program_index(program_table_size);
 
-std::uint32_t task_hash(const char* program_name, const char* argument_string) {
-  std::uint32_t hash = folded_hash(program_name, std::string::npos);
-  hash = (hash ^ 0xffu) * 16777619u;  // a byte no folded name holds, so the name ends here
-  return folded_hash(argument_string, task_argument_match_length, hash);
+// The folded key of the entry at each position, kept beside the table for the index.
+task_key task_keys[task_table_size];
+program_key program_keys[program_table_size];
+
+task_key task_key_of(const char* program_name, const char* argument_string) {
+  return make_task_key(program_name, argument_string, task_argument_match_length);
 }
 
-std::uint32_t program_hash(const char* program_name) {
-  return folded_hash(program_name, std::string::npos);
-}
-
-int find_task(std::uint32_t hash, const char* program_name, const char* argument_string) {
-  return task_index.find(hash, [=](int i) {
-    return folded_compare(task_table[i]->program_name, program_name) == 0 &&
-           folded_compare(task_table[i]->argument_string, argument_string,
-                          task_argument_match_length) == 0;
+// The position of the entry with this key, or -1.
+int find_task(const task_key& key, const char* program_name) {
+  return task_index.find(key.hash(), [&](int i) {
+    return task_keys[i] == key &&
+           (!key.has_long_name() || folded_compare(task_table[i]->program_name, program_name) == 0);
   });
 }
 
-int find_program(std::uint32_t hash, const char* program_name) {
-  return program_index.find(hash, [=](int i) {
-    return folded_compare(program_table[i]->program_name, program_name) == 0;
+int find_program(const program_key& key, const char* program_name) {
+  return program_index.find(key.hash(), [&](int i) {
+    return program_keys[i] == key &&
+           (!key.has_long_name() ||
+            folded_compare(program_table[i]->program_name, program_name) == 0);
   });
+}
+
+void index_task(std::int16_t position, const task_key& key) {
+  task_keys[position] = key;
+  task_index.insert(key.hash(), position);
+}
+
+void index_program(std::int16_t position, const program_key& key) {
+  program_keys[position] = key;
+  program_index.insert(key.hash(), position);
 }
 
 void sync_task_index() {
   if (task_index.size() == static_cast<std::size_t>(task_count)) return;
   task_index.clear();
   for (std::int16_t i = 0; i < task_count; ++i) {
-    task_index.insert(task_hash(task_table[i]->program_name, task_table[i]->argument_string), i);
+    index_task(i, task_key_of(task_table[i]->program_name, task_table[i]->argument_string));
   }
 }
 
@@ -58,7 +71,7 @@ void sync_program_index() {
   if (program_index.size() == static_cast<std::size_t>(program_count)) return;
   program_index.clear();
   for (std::int16_t i = 0; i < program_count; ++i) {
-    program_index.insert(program_hash(program_table[i]->program_name), i);
+    index_program(i, make_program_key(program_table[i]->program_name));
   }
 }
 
@@ -69,10 +82,30 @@ char* copy_text(const char* text) {
   return copy;
 }
 
+// A task entry with room for the longest name and argument string that a run record holds,
+// so that one allocation serves the entry and both copies. Released blocks wait for the next
+// entries: the daily task report empties and refills the table every day.
+struct task_block {
+  task_entry entry;
+  char program_name[sizeof current_run.program_name];
+  char argument_string[sizeof current_run.argument_string];
+};
+static_assert(std::is_standard_layout_v<task_block>, "an entry's address is its block's");
+
+// Never more blocks than the table holds entries, and room reserved for them all, so that
+// releasing a block cannot fail.
+std::vector<task_block*> spare_task_blocks;
+
+// Copies a zero-terminated text into a buffer that is large enough for it.
+template <std::size_t size>
+void copy_into(char (&into)[size], const char* text) {
+  const std::size_t length = strnlen(text, size - 1);
+  std::memcpy(into, text, length);
+  into[length] = '\0';
+}
+
 void release(task_entry* entry) {
-  delete[] entry->program_name;
-  delete[] entry->argument_string;
-  delete entry;
+  spare_task_blocks.push_back(reinterpret_cast<task_block*>(entry));
 }
 
 void release(program_entry* entry) {
@@ -80,17 +113,20 @@ void release(program_entry* entry) {
   delete entry;
 }
 
-// The entry, then its name copy, then its argument copy; nothing is kept when one fails.
+// An entry with copies of a run record's program name and argument string.
 task_entry* new_task_entry(const char* program_name, const char* argument_string) {
-  task_entry* entry = new task_entry{nullptr, nullptr, 0, 0.0};
-  try {
-    entry->program_name = copy_text(program_name);
-    entry->argument_string = copy_text(argument_string);
-  } catch (const std::bad_alloc&) {
-    release(entry);
-    throw;
+  if (spare_task_blocks.capacity() == 0) spare_task_blocks.reserve(task_table_size);
+  task_block* block;
+  if (spare_task_blocks.empty()) {
+    block = new task_block;
+  } else {
+    block = spare_task_blocks.back();
+    spare_task_blocks.pop_back();
   }
-  return entry;
+  copy_into(block->program_name, program_name);
+  copy_into(block->argument_string, argument_string);
+  block->entry = task_entry{block->program_name, block->argument_string, 0, 0.0};
+  return &block->entry;
 }
 
 // The entry, then its name copy; nothing is kept when one fails.
@@ -110,8 +146,8 @@ program_entry* new_program_entry(const char* program_name) {
 void add_task_run() {
   try {
     sync_task_index();
-    const std::uint32_t hash = task_hash(current_run.program_name, current_run.argument_string);
-    const int found = find_task(hash, current_run.program_name, current_run.argument_string);
+    const task_key key = task_key_of(current_run.program_name, current_run.argument_string);
+    const int found = find_task(key, current_run.program_name);
     if (found >= 0) {
       task_entry& entry = *task_table[found];
       entry.run_count += 1;
@@ -120,7 +156,7 @@ void add_task_run() {
     }
     if (task_count == task_table_size) out_of_memory_exit();
     task_entry* entry = new_task_entry(current_run.program_name, current_run.argument_string);
-    task_index.insert(hash, task_count);
+    index_task(task_count, key);
     entry->run_count = 1;
     entry->active_seconds = current_run.elapsed;
     task_table[task_count] = entry;
@@ -133,8 +169,8 @@ void add_task_run() {
 void add_program_run() {
   try {
     sync_program_index();
-    const std::uint32_t hash = program_hash(current_run.program_name);
-    const int found = find_program(hash, current_run.program_name);
+    const program_key key = make_program_key(current_run.program_name);
+    const int found = find_program(key, current_run.program_name);
     if (found >= 0) {
       program_entry& entry = *program_table[found];
       entry.run_count += 1;
@@ -143,7 +179,7 @@ void add_program_run() {
     }
     if (program_count == program_table_size) out_of_memory_exit();
     program_entry* entry = new_program_entry(current_run.program_name);
-    program_index.insert(hash, program_count);
+    index_program(program_count, key);
     entry->run_count = 1;
     entry->active_seconds = current_run.elapsed;
     program_table[program_count] = entry;
@@ -187,7 +223,7 @@ int compare_programs(const program_entry& a, const program_entry& b) {
 // needed only to place a name that the table does not hold.
 int find_program_entry(const char* name) {
   sync_program_index();
-  const int found = find_program(program_hash(name), name);
+  const int found = find_program(make_program_key(name), name);
   if (found >= 0) return found;
   int low = 0;
   int high = program_count;
