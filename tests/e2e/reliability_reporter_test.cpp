@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -22,6 +23,36 @@ std::string invalid_system(int line) {
 const std::string reading = "88 01 04 09:12:00.05 ";
 const std::string run = reading + "88 01 04 09:18:40.05 | 400.00 {[EDIT]} {[REPORT.TXT]}\n";
 const std::string power = "on  88 01 04 08:00:00.00 \noff 88 01 04 17:30:00.00 \n";
+
+// The reader takes a log from the file in blocks of this size; lines that straddle two
+// blocks must read as any other.
+constexpr std::size_t reader_block = std::size_t{1} << 17;
+
+// Valid lines of exactly `length` bytes in all: copies of head + tail, the last with
+// padding between them to make up the length.
+std::string valid_lines(std::size_t length, const std::string& head, const std::string& tail,
+                        char padding) {
+  const std::size_t line = head.size() + tail.size();
+  std::string lines;
+  while (lines.size() + 2 * line <= length) lines += head + tail;
+  lines += head;
+  lines.append(length - lines.size() - tail.size(), padding);
+  lines += tail;
+  return lines;
+}
+
+std::string valid_runs(std::size_t length, const std::string& line_end) {
+  return valid_lines(length, reading + "88 01 04 09:18:40.05 | 1.00 {[E]} {[", "]}" + line_end,
+                     'a');
+}
+
+std::string valid_power(std::size_t length, const std::string& line_end) {
+  return valid_lines(length, "on  88 01 04 08:00:00.00 ", line_end, ' ');
+}
+
+int line_count(const std::string& text) {
+  return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
 
 struct damaged_case {
   const char* name;
@@ -76,6 +107,11 @@ TEST(reliability_reporter, damaged_lines_give_their_exit_code_and_message) {
        ""},
       {"numbers too large for 16 bits", "WEXO.UTG",
        "70000 65536 -40000 99999:0:0.0 4294967296 1 1 1:1:1.1 | 1.00 {[E]} {[]}\n", 0, ""},
+      {"a carriage return and its line feed in two blocks", "WEXO.UTG",
+       valid_runs(reader_block + 1, "\r\n") + run, 0, ""},
+      {"a damaged line across two blocks", "WEXO.UTG",
+       valid_runs(reader_block - 20, "\n") + reading + reading + "400.00 {[E]} {[]}\n", 3,
+       invalid_master(line_count(valid_runs(reader_block - 20, "\n")) + 1)},
       // The system log.
       {"kind in capitals", "SYSUSAGE.UTG", "ON  88 01 04 08:00:00.00 \n", 3, invalid_system(1)},
       {"kind with a capital", "SYSUSAGE.UTG", power + "Off 88 01 04 18:00:00.00 \n", 3,
@@ -91,6 +127,11 @@ TEST(reliability_reporter, damaged_lines_give_their_exit_code_and_message) {
        power + std::string(1, '\0') + "on  88 01 05 08:00:00.00 \n", 3, invalid_system(3)},
       {"a zero byte after the kind", "SYSUSAGE.UTG",
        "on " + std::string(1, '\0') + "88 01 04 08:00:00.00 \n", 3, invalid_system(1)},
+      {"a carriage return and its line feed in two blocks", "SYSUSAGE.UTG",
+       valid_power(reader_block + 1, "\r\n") + power, 0, ""},
+      {"a damaged line across two blocks", "SYSUSAGE.UTG",
+       valid_power(reader_block - 10, "\n") + "off 88 01 04 17:30\n", 3,
+       invalid_system(line_count(valid_power(reader_block - 10, "\n")) + 1)},
       {"a repeated kind is passed over unread", "SYSUSAGE.UTG",
        "on  88 01 04 08:00:00.00 \non  garbage\noff 88 01 04 17:30:00.00 \n", 0, ""},
       {"last line without a line end", "SYSUSAGE.UTG", power.substr(0, power.size() - 1), 0, ""},
