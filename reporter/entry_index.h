@@ -4,11 +4,12 @@
 #include <cstdint>
 #include <vector>
 
-/// Positions of a table's entries by the hash of their folded key, so that a run finds its
-/// entry without a scan and without building a key. The caller computes the hashes and says
-/// which position holds the key it looks for; the index holds no text. Its room is fixed when
-/// it is made, so it takes no memory while it is used, and emptying it costs only the slots
-/// in use.
+/// Positions of a table's entries by the hash of their key, so that a run finds its entry
+/// without a scan. The caller computes the hashes and says which position holds the key it
+/// looks for; the index holds no keys. It keeps twice as many slots as positions or more,
+/// and no more than four times as many, so that it stays small, and so in the processor's
+/// caches, while a table is small. Its room for the most positions is taken when it is made:
+/// storing and forgetting positions never allocates.
 class entry_index {
  public:
   /// An index for at most `entries` positions.
@@ -31,7 +32,7 @@ class entry_index {
   void clear();
 
   /// Number of positions stored.
-  std::size_t size() const { return used_.size(); }
+  std::size_t size() const { return entries_.size(); }
 
  private:
   struct stored {
@@ -39,7 +40,10 @@ class entry_index {
     std::int16_t position = -1;  ///< -1 marks a free slot
   };
 
-  std::size_t mask_;
+  void place(const stored& entry);
+  void use_slots(std::size_t count);
+
+  std::size_t mask_ = 0;
   std::vector<stored> slots_;
-  std::vector<std::uint32_t> used_;  ///< slots in use, to empty them again
+  std::vector<stored> entries_;  ///< what was stored, in order, to store it again when growing
 };
