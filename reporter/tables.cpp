@@ -146,7 +146,8 @@ program_entry* new_program_entry(const char* program_name) {
 void add_task_run() {
   try {
     sync_task_index();
-    const task_key key = task_key_of(current_run.program_name, current_run.argument_string);
+    const task_key key = make_task_key_fixed(current_run.program_name, current_run.argument_string,
+                                             task_argument_match_length);
     const int found = find_task(key, current_run.program_name);
     if (found >= 0) {
       task_entry& entry = *task_table[found];
@@ -169,7 +170,7 @@ void add_task_run() {
 void add_program_run() {
   try {
     sync_program_index();
-    const program_key key = make_program_key(current_run.program_name);
+    const program_key key = make_program_key_fixed(current_run.program_name);
     const int found = find_program(key, current_run.program_name);
     if (found >= 0) {
       program_entry& entry = *program_table[found];

@@ -63,4 +63,33 @@ TEST(folded_key, keys_are_equal_exactly_when_the_tables_match_the_runs) {
   }
 }
 
+// Run records keep their fields in fixed buffers whose bytes after the zero byte are left
+// from earlier records; the keys read from them a word at a time are those of the texts.
+TEST(folded_key, keys_of_fixed_buffers_ignore_what_follows_the_zero_byte) {
+  const char* const names[] = {"", "a", "Edit", "seven_7", "eight_88", "ABCDEFGHIJKLMNO", "x\xff"};
+  const char* const arguments[] = {"",           "a",        "REPORT.TXT", "report.txt1",
+                                   "seven_7",    "eight_88", "nine_999",   "0123456789ABCDEF",
+                                   "-l \x80\xff"};
+  for (const char fill : {'\0', 'Q', '\xff'}) {
+    for (const char* name : names) {
+      for (const char* argument : arguments) {
+        char name_buffer[16];
+        char argument_buffer[128];
+        std::memset(name_buffer, fill, sizeof name_buffer);
+        std::memset(argument_buffer, fill, sizeof argument_buffer);
+        std::memcpy(name_buffer, name, std::strlen(name) + 1);
+        std::memcpy(argument_buffer, argument, std::strlen(argument) + 1);
+        SCOPED_TRACE(std::string(name) + "|" + argument + " fill " + std::to_string(fill));
+        EXPECT_EQ(make_program_key_fixed(name_buffer), make_program_key(name));
+        for (const std::size_t length :
+             {std::size_t{0}, std::size_t{3}, std::size_t{8}, std::size_t{10}, std::size_t{16}}) {
+          EXPECT_EQ(make_task_key_fixed(name_buffer, argument_buffer, length),
+                    make_task_key(name, argument, length))
+              << length;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
