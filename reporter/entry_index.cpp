@@ -41,7 +41,10 @@ void entry_index::insert(std::uint32_t hash, std::int16_t position) {
   }
 }
 
+// A table that is emptied is mostly filled again to about the same size (the daily task
+// report does so every day), so the slots stay in proportion to what it held.
 void entry_index::clear() {
+  const std::size_t held = entries_.size();
   entries_.clear();
-  use_slots(fewest_slots);
+  use_slots(slot_count_for(held));
 }

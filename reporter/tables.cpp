@@ -96,14 +96,6 @@ static_assert(std::is_standard_layout_v<task_block>, "an entry's address is its 
 // releasing a block cannot fail.
 std::vector<task_block*> spare_task_blocks;
 
-// Copies a zero-terminated text into a buffer that is large enough for it.
-template <std::size_t size>
-void copy_into(char (&into)[size], const char* text) {
-  const std::size_t length = strnlen(text, size - 1);
-  std::memcpy(into, text, length);
-  into[length] = '\0';
-}
-
 void release(task_entry* entry) {
   spare_task_blocks.push_back(reinterpret_cast<task_block*>(entry));
 }
@@ -113,8 +105,9 @@ void release(program_entry* entry) {
   delete entry;
 }
 
-// An entry with copies of a run record's program name and argument string.
-task_entry* new_task_entry(const char* program_name, const char* argument_string) {
+// An entry with copies of the current run's program name and argument string. The record's
+// buffers are copied whole, in a few wide moves; what follows a zero byte is never read.
+task_entry* new_task_entry() {
   if (spare_task_blocks.capacity() == 0) spare_task_blocks.reserve(task_table_size);
   task_block* block;
   if (spare_task_blocks.empty()) {
@@ -123,8 +116,8 @@ task_entry* new_task_entry(const char* program_name, const char* argument_string
     block = spare_task_blocks.back();
     spare_task_blocks.pop_back();
   }
-  copy_into(block->program_name, program_name);
-  copy_into(block->argument_string, argument_string);
+  std::memcpy(block->program_name, current_run.program_name, sizeof block->program_name);
+  std::memcpy(block->argument_string, current_run.argument_string, sizeof block->argument_string);
   block->entry = task_entry{block->program_name, block->argument_string, 0, 0.0};
   return &block->entry;
 }
@@ -156,7 +149,7 @@ void add_task_run() {
       return;
     }
     if (task_count == task_table_size) out_of_memory_exit();
-    task_entry* entry = new_task_entry(current_run.program_name, current_run.argument_string);
+    task_entry* entry = new_task_entry();
     index_task(task_count, key);
     entry->run_count = 1;
     entry->active_seconds = current_run.elapsed;
