@@ -3,8 +3,33 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+
+namespace {
+
+// "00" to "99".
+struct digit_pairs {
+  char text[200];
+  constexpr digit_pairs() : text() {
+    for (int i = 0; i < 100; ++i) {
+      text[2 * i] = static_cast<char>('0' + i / 10);
+      text[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+  }
+};
+constexpr digit_pairs pairs;
+
+}  // namespace
 
 char* put_unsigned(char* out, unsigned long long value) {
+  if (value < 10) {
+    *out = static_cast<char>('0' + value);
+    return out + 1;
+  }
+  if (value < 100) {
+    std::memcpy(out, pairs.text + 2 * value, 2);
+    return out + 2;
+  }
   char digits[24];
   std::size_t count = 0;
   do {
@@ -16,6 +41,10 @@ char* put_unsigned(char* out, unsigned long long value) {
 }
 
 char* put_two_digits(char* out, int value) {
+  if (value >= 0 && value < 100) {
+    std::memcpy(out, pairs.text + 2 * value, 2);
+    return out + 2;
+  }
   unsigned long long magnitude = static_cast<unsigned long long>(value);
   if (value < 0) {
     *out++ = '-';
@@ -45,8 +74,7 @@ char* put_fixed3(char* out, double value) {
       const auto decimals = static_cast<unsigned>(thousandths % 1000);
       out[0] = '.';
       out[1] = static_cast<char>('0' + decimals / 100);
-      out[2] = static_cast<char>('0' + decimals / 10 % 10);
-      out[3] = static_cast<char>('0' + decimals % 10);
+      std::memcpy(out + 2, pairs.text + 2 * (decimals % 100), 2);
       return out + 4;
     }
   }
