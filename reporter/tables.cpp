@@ -217,7 +217,11 @@ int compare_programs(const program_entry& a, const program_entry& b) {
 // needed only to place a name that the table does not hold.
 int find_program_entry(const char* name) {
   sync_program_index();
-  const int found = find_program(make_program_key(name), name);
+  // The daily pass looks up the current run's name, whose fixed buffer gives its key fastest.
+  const program_key key = name == current_run.program_name
+                              ? make_program_key_fixed(current_run.program_name)
+                              : make_program_key(name);
+  const int found = find_program(key, name);
   if (found >= 0) return found;
   int low = 0;
   int high = program_count;
