@@ -85,6 +85,9 @@ std::string find_log_directory() {
 }
 
 void run_reports(const report_flags& flags) {
+  // The overall task report's pass over the master log fills the program table as well
+  // when a program report will want it, which spares that report a pass of its own.
+  build_programs_alongside_tasks(flags.overall_programs || flags.daily_programs);
   if (flags.overall_tasks) report_overall_tasks();
   if (flags.daily_tasks) report_daily_tasks();
   free_task_table();

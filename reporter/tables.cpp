@@ -160,7 +160,11 @@ void add_task_run() {
   }
 }
 
-void add_program_run() {
+namespace {
+
+// Adds the current run record to the program table; false, with nothing added, when it needs
+// a new entry and the table is full or memory runs out.
+bool add_program_run_if_room() {
   try {
     sync_program_index();
     const program_key key = make_program_key_fixed(current_run.program_name);
@@ -169,27 +173,63 @@ void add_program_run() {
       program_entry& entry = *program_table[found];
       entry.run_count += 1;
       entry.active_seconds += current_run.elapsed;
-      return;
+      return true;
     }
-    if (program_count == program_table_size) out_of_memory_exit();
+    if (program_count == program_table_size) return false;
     program_entry* entry = new_program_entry(current_run.program_name);
     index_program(program_count, key);
     entry->run_count = 1;
     entry->active_seconds = current_run.elapsed;
     program_table[program_count] = entry;
     program_count += 1;
+    return true;
   } catch (const std::bad_alloc&) {
-    out_of_memory_exit();
+    return false;
   }
 }
 
-void build_task_table() {
-  if (task_count != 0) return;
-  open_master_log();
-  while (read_run_record()) add_task_run();
+bool programs_alongside_tasks = false;
+
+void sort_task_table() {
   std::sort(task_table, task_table + task_count,
             [](const task_entry* a, const task_entry* b) { return compare_tasks(*a, *b) < 0; });
   task_index.clear();
+}
+
+void sort_program_table() {
+  std::sort(
+      program_table, program_table + program_count,
+      [](const program_entry* a, const program_entry* b) { return compare_programs(*a, *b) < 0; });
+  program_index.clear();
+}
+
+}  // namespace
+
+void add_program_run() {
+  if (!add_program_run_if_room()) out_of_memory_exit();
+}
+
+void build_programs_alongside_tasks(bool wanted) { programs_alongside_tasks = wanted; }
+
+// The program table built alongside is the one that build_program_table would build from the
+// same lines. Where that build would end the reporter (a full table, no memory), it is given
+// up instead, so that build_program_table reads the log itself and ends the reporter at the
+// same record, in its own place after the task reports.
+void build_task_table() {
+  if (task_count != 0) return;
+  open_master_log();
+  const bool programs_too = programs_alongside_tasks && program_count == 0;
+  bool programs_fit = programs_too;
+  while (read_run_record()) {
+    add_task_run();
+    if (programs_fit) programs_fit = add_program_run_if_room();
+  }
+  sort_task_table();
+  if (programs_fit) {
+    sort_program_table();
+  } else if (programs_too) {
+    free_program_table();
+  }
   close_master_log();
 }
 
@@ -197,10 +237,7 @@ void build_program_table() {
   if (program_count != 0) return;
   open_master_log();
   while (read_run_record()) add_program_run();
-  std::sort(
-      program_table, program_table + program_count,
-      [](const program_entry* a, const program_entry* b) { return compare_programs(*a, *b) < 0; });
-  program_index.clear();
+  sort_program_table();
   close_master_log();
 }
 

@@ -41,6 +41,10 @@ void add_program_run();
 void build_task_table();
 /// Fills the empty program table from the whole master log and sorts it; a filled table is kept.
 void build_program_table();
+/// When wanted, a task table build fills an empty program table from the same pass over the
+/// master log, so that build_program_table finds it filled. A program table that would not
+/// fit, or find no memory, is dropped again, and build_program_table reads the log itself.
+void build_programs_alongside_tasks(bool wanted);
 /// Orders tasks by program name, then by the whole argument string, both folded.
 int compare_tasks(const task_entry& a, const task_entry& b);
 /// Orders programs by folded program name.
