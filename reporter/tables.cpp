@@ -5,7 +5,6 @@
 #include <new>
 #include <string>
 #include <type_traits>
-#include <vector>
 
 #include "reporter/entry_index.h"
 #include "reporter/folded_key.h"
@@ -92,12 +91,13 @@ struct task_block {
 };
 static_assert(std::is_standard_layout_v<task_block>, "an entry's address is its block's");
 
-// Never more blocks than the table holds entries, and room reserved for them all, so that
-// releasing a block cannot fail.
-std::vector<task_block*> spare_task_blocks;
+// Never more blocks than the table holds entries, so that releasing a block always finds a
+// place; a plain array, which stays in place to the end of the program like the blocks.
+task_block* spare_task_blocks[task_table_size];
+int spare_task_block_count = 0;
 
 void release(task_entry* entry) {
-  spare_task_blocks.push_back(reinterpret_cast<task_block*>(entry));
+  spare_task_blocks[spare_task_block_count++] = reinterpret_cast<task_block*>(entry);
 }
 
 void release(program_entry* entry) {
@@ -108,14 +108,8 @@ void release(program_entry* entry) {
 // An entry with copies of the current run's program name and argument string. The record's
 // buffers are copied whole, in a few wide moves; what follows a zero byte is never read.
 task_entry* new_task_entry() {
-  if (spare_task_blocks.capacity() == 0) spare_task_blocks.reserve(task_table_size);
-  task_block* block;
-  if (spare_task_blocks.empty()) {
-    block = new task_block;
-  } else {
-    block = spare_task_blocks.back();
-    spare_task_blocks.pop_back();
-  }
+  task_block* const block =
+      spare_task_block_count > 0 ? spare_task_blocks[--spare_task_block_count] : new task_block;
   std::memcpy(block->program_name, current_run.program_name, sizeof block->program_name);
   std::memcpy(block->argument_string, current_run.argument_string, sizeof block->argument_string);
   block->entry = task_entry{block->program_name, block->argument_string, 0, 0.0};
