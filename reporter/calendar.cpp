@@ -21,6 +21,22 @@ const std::int64_t first_day_of_1900 = days_from_civil(1900, 1, 1);
 // A duration field from a value that lies within one field's range; 0 when there is none.
 int field_of(double value) { return std::isfinite(value) ? static_cast<int>(value) : 0; }
 
+// fmod(seconds, unit) for a unit of 60 or 3600, given trunc(seconds / unit). When that
+// quotient is the true one, seconds - quotient * unit is the remainder itself: the product
+// is a whole number below 2^53 and the difference is a double. A quotient off by one shows
+// as a remainder outside the unit or of the other sign, and fmod decides. (The sign of a
+// zero remainder may differ from fmod's; a field truncates both to 0.)
+double remainder_of(double seconds, double unit, double quotient) {
+  if (std::fabs(seconds) < 0x1p52) {
+    const double remainder = seconds - quotient * unit;
+    if (std::fabs(remainder) < unit &&
+        (remainder == 0.0 || std::signbit(remainder) == std::signbit(seconds))) {
+      return remainder;
+    }
+  }
+  return std::fmod(seconds, unit);
+}
+
 }  // namespace
 
 void build_days_before_month() {
@@ -78,9 +94,9 @@ char* put_duration(char* out, double seconds) {
     out += std::snprintf(out, longest_duration, "%.0f", hours);
   }
   *out++ = ':';
-  out = put_two_digits(out, field_of(std::fmod(seconds, 3600.0) / 60.0));
+  out = put_two_digits(out, field_of(remainder_of(seconds, 3600.0, hours) / 60.0));
   *out++ = ':';
-  out = put_two_digits(out, field_of(std::fmod(seconds, 60.0)));
+  out = put_two_digits(out, field_of(remainder_of(seconds, 60.0, std::trunc(seconds / 60.0))));
   *out++ = '.';
   return put_two_digits(out, field_of((seconds - std::floor(seconds)) * 100.0));
 }

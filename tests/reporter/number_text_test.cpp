@@ -112,7 +112,17 @@ TEST(number_text, fixed3_rounds_like_printf) {
 }
 
 TEST(number_text, durations_match_their_printf_form) {
-  const double special[] = {0.0,
+  const double special[] = {60.0,
+                            120.0,
+                            -3600.0,
+                            7200.0,
+                            0x1p52,
+                            -0x1p52 - 2,
+                            std::nextafter(60.0, 0.0),
+                            std::nextafter(3600.0, 0.0),
+                            std::nextafter(3600.0, 1e9),
+                            std::nextafter(-7200.0, 0.0),
+                            0.0,
                             -0.0,
                             0.004,
                             59.999,
