@@ -2,13 +2,13 @@
 # Times wexa's reports and wexo's overhead beside the tools people use instead, and prints
 # the figures. Run by hand: bench/run.sh [SIZE ...] (default 1000 100000 1000000).
 # Settings: BENCH_SAMPLES (runs per median, default 5), BENCH_SEED (default 1988),
-# BENCH_BUILD_DIR (default build-bench beside bench/). It prints a missed target as a
+# BENCH_BUILD_DIR (default build/bench in the repository). It prints a missed target as a
 # figure and exits 0; only a failed build ends it early.
 set -u
 
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
-build=${BENCH_BUILD_DIR:-$root/build-bench}
+build=${BENCH_BUILD_DIR:-$root/build/bench}
 samples=${BENCH_SAMPLES:-5}
 seed=${BENCH_SEED:-1988}
 sizes=${*:-1000 100000 1000000}
@@ -17,7 +17,8 @@ data=$(mktemp -d "${TMPDIR:-/tmp}/wexo-bench.XXXXXX")
 trap 'rm -rf "$data"' EXIT
 
 echo "Building a Release build in $build"
-if ! { cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DWEXO_BUILD_BENCH=ON &&
+if ! { cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DWEXO_BUILD_BENCH=ON \
+         -DWEXO_BUILD_TESTS=OFF &&
        cmake --build "$build" --target wexa wexo bench_logs bench_time; } >"$data/build.log" 2>&1; then
   cat "$data/build.log"
   echo "The build failed; nothing was measured."
