@@ -36,13 +36,56 @@ gnu_time=/usr/bin/time
 
 declare -A seconds rss code
 
-# measure KEY [bench_time options] -- COMMAND ...: keeps the median, peak memory and exit code.
-measure() {
-  local key=$1
+# command_for KEY: sets cmd to the command measured under KEY ("SIZE,NAME", or a name of
+# the logger's part).
+command_for() {
+  local dir=$data/${1%%,*}
+  case ${1#*,} in
+    wc) cmd=(wc -l "$dir/WEXO.UTG") ;;
+    awk) cmd=(awk -f "$here/op_totals.awk" "$dir/WEXO.UTG") ;;
+    sa) cmd=(sa -f "$dir/pacct") ;;
+    all) cmd=("$wexa" /OT /DT /OP /DP /SY) ;;
+    /*) cmd=("$wexa" "${1#*,}") ;;
+    wexo) cmd=("$wexo" -t true) ;;
+    time) cmd=("$gnu_time" -a -o "$data/wexo/time.log" true) ;;
+    true) cmd=(true) ;;
+  esac
+}
+
+# median VALUE...: the median, or "-" when a value is missing.
+median() {
+  printf '%s\n' "$@" | sort -g | awk '$1 == "-" { missing = 1 } { v[NR] = $1 }
+    END { if (missing || NR == 0) print "-";
+          else print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'
+}
+
+# take_turns BATCH KEY...: one warm-up run of each command, then $samples rounds in which
+# each command runs BATCH times in turn, so that a change in the machine's load falls on all
+# of them alike. Keeps each key's median time per run, the peak resident memory of any of
+# its runs, and its first non-zero exit code.
+take_turns() {
+  local batch=$1 key round result t r c
   shift
-  local result
-  result=$("$bench_time" "$@") || result="- - failed"
-  read -r seconds[$key] rss[$key] code[$key] <<<"$result"
+  declare -A times=()
+  for key in "$@"; do
+    command_for "$key"
+    result=$("$bench_time" -n 1 -w 0 -- "${cmd[@]}") || result="- 0 failed"
+    read -r t rss[$key] code[$key] <<<"$result"
+  done
+  for ((round = 0; round < samples; round++)); do
+    for key in "$@"; do
+      command_for "$key"
+      result=$("$bench_time" -n 1 -b "$batch" -w 0 -- "${cmd[@]}") || result="- 0 failed"
+      read -r t r c <<<"$result"
+      times[$key]+="$t "
+      [ "$r" -gt "${rss[$key]}" ] && rss[$key]=$r
+      [ "${code[$key]}" = 0 ] && code[$key]=$c
+    done
+  done
+  for key in "$@"; do
+    # shellcheck disable=SC2086
+    seconds[$key]=$(median ${times[$key]})
+  done
 }
 
 # ratio A B: A / B with two decimals, or "-" when either is missing.
@@ -65,14 +108,13 @@ options_of() { if [ "$1" = all ]; then echo /OT /DT /OP /DP /SY; else echo "$1";
 echo
 echo "wexo benchmark, $(date -u '+%Y-%m-%d %H:%M UTC')"
 echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | sed 's/.*: //'), $(uname -sr)"
-echo "awk: $(readlink -f "$(command -v awk)"); medians of $samples runs; seed $seed"
+echo "awk: $(readlink -f "$(command -v awk)"); medians of $samples runs taken in turns; seed $seed"
 
 for n in $sizes; do
   dir=$data/$n
   mkdir -p "$dir"
   summary=$("$bench_logs" "$n" "$seed" "$dir")
   export WEXO=$dir
-  master=$dir/WEXO.UTG
 
   # Digests of every report, to show that a change left the output alone.
   digests=""
@@ -83,13 +125,10 @@ for n in $sizes; do
     digests+="    $r: $(cksum <"$dir/out" | awk '{print $1, $2}') exit $status"$'\n'
   done
 
-  measure "$n,wc" -n "$samples" -- wc -l "$master"
-  measure "$n,awk" -n "$samples" -- awk -f "$here/op_totals.awk" "$master"
-  [ -n "$have_sa" ] && measure "$n,sa" -n "$samples" -- sa -f "$dir/pacct"
-  for r in "${reports[@]}"; do
-    # shellcheck disable=SC2046
-    measure "$n,$r" -n "$samples" -- "$wexa" $(options_of "$r")
-  done
+  keys=("$n,wc" "$n,awk")
+  [ -n "$have_sa" ] && keys+=("$n,sa")
+  for r in "${reports[@]}"; do keys+=("$n,$r"); done
+  take_turns 1 "${keys[@]}"
 
   echo
   echo "== $summary"
@@ -118,12 +157,12 @@ logdir=$data/wexo
 mkdir -p "$logdir"
 export WEXO=$logdir
 batch=200
-measure wexo -n "$samples" -b "$batch" -- "$wexo" -t true
-[ -n "$gnu_time" ] && measure time -n "$samples" -b "$batch" -- "$gnu_time" -a -o "$logdir/time.log" true
-measure true -n "$samples" -b "$batch" -- true
+keys=(wexo true)
+[ -n "$gnu_time" ] && keys+=(time)
+take_turns "$batch" "${keys[@]}"
 
 echo
-echo "== the logger: medians of $samples batches of $batch runs"
+echo "== the logger: medians of $samples batches of $batch runs, taken in turns"
 for key in true time wexo; do
   [ -n "${seconds[$key]:-}" ] || continue
   case $key in

@@ -1,8 +1,8 @@
-// bench_time [-n SAMPLES] [-b BATCH] -- COMMAND [ARGUMENTS]: runs the command once to warm
-// up, then SAMPLES times BATCH runs, each with standard input, output and error on
-// /dev/null. Prints "median_seconds peak_rss_kib exit_code": the median of the samples'
-// wall time per run, the largest resident set of any run, and the first non-zero exit code
-// (0 when every run succeeded).
+// bench_time [-n SAMPLES] [-b BATCH] [-w WARM-UPS] -- COMMAND [ARGUMENTS]: runs the command
+// WARM-UPS times (default 1) to warm up, then SAMPLES times BATCH runs, each with standard
+// input, output and error on /dev/null. Prints "median_seconds peak_rss_kib exit_code": the median
+// of the samples' wall time per run, the largest resident set of any run, and the first non-zero
+// exit code (0 when every run succeeded).
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -58,23 +58,33 @@ double now_seconds() {
 int main(int argc, char** argv) {
   int samples = 5;
   int batch = 1;
+  int warm_ups = 1;
   int i = 1;
   for (; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
     if (std::strcmp(argv[i], "-n") == 0 && i + 1 < argc) {
       samples = std::atoi(argv[++i]);
     } else if (std::strcmp(argv[i], "-b") == 0 && i + 1 < argc) {
       batch = std::atoi(argv[++i]);
+    } else if (std::strcmp(argv[i], "-w") == 0 && i + 1 < argc) {
+      warm_ups = std::atoi(argv[++i]);
     } else {
       break;
     }
   }
-  if (i >= argc - 1 || std::strcmp(argv[i], "--") != 0 || samples < 1 || batch < 1) {
-    std::fprintf(stderr, "usage: bench_time [-n SAMPLES] [-b BATCH] -- COMMAND [ARGUMENTS]\n");
+  if (i >= argc - 1 || std::strcmp(argv[i], "--") != 0 || samples < 1 || batch < 1 ||
+      warm_ups < 0) {
+    std::fprintf(
+        stderr, "usage: bench_time [-n SAMPLES] [-b BATCH] [-w WARM-UPS] -- COMMAND [ARGUMENTS]\n");
     return 1;
   }
   char** command = argv + i + 1;
 
-  run_result worst = run_once(command);
+  run_result worst;
+  for (int w = 0; w < warm_ups; ++w) {
+    const run_result result = run_once(command);
+    worst.peak_rss_kib = std::max(worst.peak_rss_kib, result.peak_rss_kib);
+    if (worst.exit_code == 0) worst.exit_code = result.exit_code;
+  }
   std::vector<double> times;
   for (int s = 0; s < samples; ++s) {
     const double begin = now_seconds();
