@@ -80,7 +80,8 @@ bool workload::next_day(generated_day& day) {
   const auto total = static_cast<std::int64_t>(run_count_);
   while (next_day_index_ < day_total_) {
     const std::int64_t d = next_day_index_++;
-    // Runs begin to end of all runs fall on this day; days between runs have none.
+    // The runs numbered begin to end - 1 fall on this day; with fewer runs than days, most
+    // days have none.
     const std::int64_t begin = (d * total + day_total_ - 1) / day_total_;
     const std::int64_t end = ((d + 1) * total + day_total_ - 1) / day_total_;
     if (end == begin) continue;
