@@ -1,7 +1,9 @@
 #include "reporter/log_stream.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 bool log_stream::open(const std::string& path) {
   close();
@@ -33,7 +35,16 @@ bool log_stream::read_more() {
   std::memmove(buffer_, buffer_ + next_, kept);
   next_ = 0;
   end_ = kept;
-  const std::size_t count = std::fread(buffer_ + end_, 1, buffer_size - end_, file_);
+  std::size_t count = std::fread(buffer_ + end_, 1, buffer_size - end_, file_);
+  // A file that ends inside a line may be taking a record from a logger at this moment: the
+  // system lets readers see an append part by part. The rest of the line is looked for again,
+  // at once and then after growing pauses, before the line counts as the file's last.
+  for (int pause = 0;
+       count == 0 && kept > 0 && !std::ferror(file_) && pause <= unfinished_line_pauses; ++pause) {
+    if (pause > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1 << (pause - 1)));
+    std::clearerr(file_);
+    count = std::fread(buffer_ + end_, 1, buffer_size - end_, file_);
+  }
   if (count == 0) {
     at_end_ = true;
     if (std::ferror(file_)) failed_ = true;

@@ -38,6 +38,11 @@ class log_stream {
   /// True once reading the file has failed; the end of the file is no failure.
   bool failed() const { return failed_; }
 
+  /// Pauses (of 1, 2, 4, ... ms) that a read makes, at the end of a file that ends inside a
+  /// line, for the rest of a record that a logger may be appending; 0 looks again only once,
+  /// at once.
+  static inline int unfinished_line_pauses = 3;
+
   /// Bytes taken from the file at a time, at most.
   static constexpr std::size_t buffer_size = std::size_t{1} << 17;
 
