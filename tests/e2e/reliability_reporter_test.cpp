@@ -157,6 +157,22 @@ TEST(reliability_reporter, damaged_lines_give_their_exit_code_and_message) {
   }
 }
 
+// Found by the fuzz target: task entries kept to the end of the run were lost when the
+// holder of the spare ones was destroyed at exit, which the sanitizer build reports as a leak
+// and turns into a failed run.
+TEST(reliability_reporter, every_report_in_one_run_ends_cleanly) {
+  temp_dir logs;
+  logs.write("WEXO.UTG", run + run + reading + reading + "| 2.00 {[CALC]} {[]}\n");
+  logs.write("SYSUSAGE.UTG", power);
+  process_options options;
+  options.environment["WEXO"] = logs.path();
+  const process_result result =
+      run_process(WEXA_PATH, {"/OT", "/DT", "/OP", "/DP", "/SY"}, options);
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.err, banner);
+  EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\f'), 5);
+}
+
 TEST(reliability_reporter, reports_of_a_log_that_loggers_are_appending_to) {
   constexpr int worker_count = 4;
   constexpr int program_count = 150;
@@ -187,7 +203,9 @@ TEST(reliability_reporter, reports_of_a_log_that_loggers_are_appending_to) {
     }
     return true;
   };
-  // Every report reads the logs while they grow, and must end, and end well.
+  // Every report reads the logs while they grow, and must end, and end well: neither loop on
+  // names that the daily pass meets after the build, nor take a record that a logger is
+  // writing at that moment, and of which only a part can be seen yet, for a damaged line.
   int passes_while_growing = 0;
   for (int pass = 0; pass < 3 || (!all_done() && pass < 1000); ++pass) {
     if (!all_done()) ++passes_while_growing;
