@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Times wexa's reports and wexo's overhead beside the tools people use instead, and prints
 # the figures. Run by hand: bench/run.sh [SIZE ...] (default 1000 100000 1000000).
-# Settings: BENCH_SAMPLES (runs per median, default 5), BENCH_SEED (default 1988),
+# Settings: BENCH_SAMPLES (runs per median, default 9), BENCH_SEED (default 1988),
 # BENCH_BUILD_DIR (default build/bench in the repository). It prints a missed target as a
 # figure and exits 0; only a failed build ends it early.
 set -u
@@ -9,7 +9,7 @@ set -u
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
 build=${BENCH_BUILD_DIR:-$root/build/bench}
-samples=${BENCH_SAMPLES:-5}
+samples=${BENCH_SAMPLES:-9}
 seed=${BENCH_SEED:-1988}
 sizes=${*:-1000 100000 1000000}
 
