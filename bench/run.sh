@@ -2,8 +2,9 @@
 # Times wexa's reports and wexo's overhead beside the tools people use instead, and prints
 # the figures. Run by hand: bench/run.sh [SIZE ...] (default 1000 100000 1000000).
 # Settings: BENCH_SAMPLES (runs per median, default 9), BENCH_SEED (default 1988),
-# BENCH_BUILD_DIR (default build/bench in the repository). It prints a missed target as a
-# figure and exits 0; only a failed build ends it early.
+# BENCH_BUILD_DIR (default build/bench in the repository), BENCH_CPU (the CPU to run on;
+# default the quietest one). It prints a missed target as a figure and exits 0; only a
+# failed build ends it early.
 set -u
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -12,6 +13,26 @@ build=${BENCH_BUILD_DIR:-$root/build/bench}
 samples=${BENCH_SAMPLES:-9}
 seed=${BENCH_SEED:-1988}
 sizes=${*:-1000 100000 1000000}
+
+# The CPU that was idle the longest during one second.
+quiet_cpu() {
+  local before
+  before=$(grep '^cpu[0-9]' /proc/stat)
+  sleep 1
+  { echo "$before"; grep '^cpu[0-9]' /proc/stat; } |
+    awk '{ if ($1 in idle) { d = $5 - idle[$1]; if (d > most) { most = d; cpu = $1 } }
+           else idle[$1] = $5 }
+         END { sub("cpu", "", cpu); print cpu }'
+}
+
+# Every figure is taken on one CPU, the same for wexa and the tools it is compared with, so
+# that a machine whose CPUs are unequally loaded gives them the same conditions.
+if [ -z "${BENCH_PINNED:-}" ] && command -v taskset >/dev/null 2>&1 && [ -r /proc/stat ]; then
+  cpu=${BENCH_CPU:-$(quiet_cpu)}
+  if [ -n "$cpu" ]; then
+    BENCH_PINNED=$cpu exec taskset -c "$cpu" "$0" "$@"
+  fi
+fi
 
 data=$(mktemp -d "${TMPDIR:-/tmp}/wexo-bench.XXXXXX")
 trap 'rm -rf "$data"' EXIT
@@ -109,6 +130,7 @@ echo
 echo "wexo benchmark, $(date -u '+%Y-%m-%d %H:%M UTC')"
 echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | sed 's/.*: //'), $(uname -sr)"
 echo "awk: $(readlink -f "$(command -v awk)"); medians of $samples runs taken in turns; seed $seed"
+echo "pinned to CPU ${BENCH_PINNED:-none}"
 
 for n in $sizes; do
   dir=$data/$n
