@@ -128,7 +128,7 @@ options_of() { if [ "$1" = all ]; then echo /OT /DT /OP /DP /SY; else echo "$1";
 
 echo
 echo "wexo benchmark, $(date -u '+%Y-%m-%d %H:%M UTC')"
-echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | sed 's/.*: //'), $(uname -sr)"
+echo "machine: $(nproc --all) cores, $(grep -m1 'model name' /proc/cpuinfo | sed 's/.*: //'), $(uname -sr)"
 echo "awk: $(readlink -f "$(command -v awk)"); medians of $samples runs taken in turns; seed $seed"
 echo "pinned to CPU ${BENCH_PINNED:-none}"
 
