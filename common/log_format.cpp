@@ -9,9 +9,8 @@ std::string format_clock_reading(const clock_reading& r) {
   return text;
 }
 
-std::string format_run_record(const clock_reading& start, const clock_reading& end,
-                              double elapsed, std::string_view program_name,
-                              std::string_view argument_string) {
+std::string format_run_record(const clock_reading& start, const clock_reading& end, double elapsed,
+                              std::string_view program_name, std::string_view argument_string) {
   char seconds[400];
   std::snprintf(seconds, sizeof seconds, "%.2f", elapsed);
   std::string line = format_clock_reading(start);

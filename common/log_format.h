@@ -22,9 +22,8 @@ enum class power_kind { on, off };
 std::string format_clock_reading(const clock_reading& reading);
 
 /// One run record without its line end: both readings, then "| %.2f {[%s]} {[%s]}".
-std::string format_run_record(const clock_reading& start, const clock_reading& end,
-                              double elapsed, std::string_view program_name,
-                              std::string_view argument_string);
+std::string format_run_record(const clock_reading& start, const clock_reading& end, double elapsed,
+                              std::string_view program_name, std::string_view argument_string);
 
 /// One power record without its line end: "on  " or "off ", then the reading.
 std::string format_power_record(power_kind kind, const clock_reading& reading);

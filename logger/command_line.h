@@ -8,7 +8,7 @@ struct logger_request {
   enum class action { usage, power_on, power_off, run };
   action what = action::usage;
   bool terse = false;
-  std::string command_name;             ///< the program to run, as typed
+  std::string command_name;            ///< the program to run, as typed
   std::vector<std::string> arguments;  ///< the arguments after the command name
 };
 

@@ -60,9 +60,8 @@ int run_logger(const std::vector<std::string>& command_line) {
   const std::string base_name = own_base_name(command_line.empty() ? "" : command_line[0]);
   const std::optional<std::string> directory = host::find_environment(base_name);
 
-  const std::vector<std::string> arguments(command_line.empty() ? command_line.end()
-                                                                : command_line.begin() + 1,
-                                           command_line.end());
+  const std::vector<std::string> arguments(
+      command_line.empty() ? command_line.end() : command_line.begin() + 1, command_line.end());
   const logger_request request = parse_command_line(arguments);
   switch (request.what) {
     case logger_request::action::usage:
@@ -90,10 +89,10 @@ int run_logger(const std::vector<std::string>& command_line) {
   const std::string path = master_log_path(host::find_environment(base_name), base_name);
   host::append_file log;
   open_log(log, path, master_log_title);
-  write_log(log, path,
-            format_run_record(start, end, elapsed,
-                              record_field(request.command_name, record_name_limit),
-                              record_field(argument_string)),
-            master_log_title);
+  write_log(
+      log, path,
+      format_run_record(start, end, elapsed, record_field(request.command_name, record_name_limit),
+                        record_field(argument_string)),
+      master_log_title);
   return outcome.exit_code & 0xff;
 }

@@ -30,8 +30,7 @@ TEST(epoch_seconds, elapsed_times_are_exact_across_every_calendar_boundary) {
       {"end of a leap year", at(1988, 12, 31, 23, 0, 0, 0), at(1989, 1, 1, 1, 0, 0, 0), "7200.00"},
       {"end of a common year", at(1989, 12, 31, 23, 0, 0, 0), at(1990, 1, 1, 1, 0, 0, 0),
        "7200.00"},
-      {"2000 is a leap year", at(2000, 2, 28, 0, 0, 0, 0), at(2000, 3, 1, 0, 0, 0, 0),
-       "172800.00"},
+      {"2000 is a leap year", at(2000, 2, 28, 0, 0, 0, 0), at(2000, 3, 1, 0, 0, 0, 0), "172800.00"},
       {"2100 is not", at(2099, 2, 28, 0, 0, 0, 0), at(2100, 3, 1, 0, 0, 0, 0), "31622400.00"},
       {"a whole leap year", at(1988, 1, 1, 0, 0, 0, 0), at(1989, 1, 1, 0, 0, 0, 0), "31622400.00"},
       {"clock set back", at(1988, 3, 14, 9, 0, 0, 50), at(1988, 3, 14, 8, 59, 59, 0), "-1.50"},
@@ -61,8 +60,8 @@ TEST(epoch_seconds, one_day_apart_for_every_date_of_the_loggers_range) {
   for (int year = 1980; year <= 2099; ++year) {
     for (int month = 1; month <= 12; ++month) {
       const double first = epoch_seconds(at(year, month, 1, 0, 0, 0, 0));
-      const double next_month =
-          epoch_seconds(at(month == 12 ? year + 1 : year, month == 12 ? 1 : month + 1, 1, 0, 0, 0, 0));
+      const double next_month = epoch_seconds(
+          at(month == 12 ? year + 1 : year, month == 12 ? 1 : month + 1, 1, 0, 0, 0, 0));
       const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
       const int lengths[] = {31, leap ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
       ASSERT_EQ(next_month - first, lengths[month - 1] * 86400.0) << year << "-" << month;

@@ -137,8 +137,8 @@ TEST_F(logger_run, power_records) {
   };
   std::string expected;
   for (const auto& c : cases) {
-    const process_result result =
-        run_process(WEXO_PATH, c.arguments, fake_clock_options(logs.path(), "1988-03-14 08:58:11", "1"));
+    const process_result result = run_process(
+        WEXO_PATH, c.arguments, fake_clock_options(logs.path(), "1988-03-14 08:58:11", "1"));
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.exit_code, 0);
     expected += c.line;
@@ -163,7 +163,9 @@ TEST_F(logger_run, trimmed_log_directory_on_the_run_path_only) {
 }
 
 TEST_F(logger_run, log_directory_not_set_or_empty_is_the_current_directory) {
-  for (const std::optional<std::string>& value : {std::optional<std::string>(), std::optional<std::string>(""), std::optional<std::string>("  ")}) {
+  for (const std::optional<std::string>& value :
+       {std::optional<std::string>(), std::optional<std::string>(""),
+        std::optional<std::string>("  ")}) {
     temp_dir here;
     process_options options = fake_clock_options("", "1988-03-14 09:15:02", "1");
     options.environment["WEXO"] = value;
@@ -189,7 +191,9 @@ TEST_F(logger_run, a_renamed_logger_uses_its_own_variable_and_log) {
 
 TEST_F(logger_run, failures_print_their_message_and_touch_no_log) {
   logs.write("not-a-program", "plain text\n");
-  logs.write("garbage", std::string("\x7f" "ELF\x01\x02garbage", 12));
+  logs.write("garbage", std::string("\x7f"
+                                    "ELF\x01\x02garbage",
+                                    12));
   chmod(logs.file("garbage").c_str(), 0755);
   const std::string prefix = "WEXO: Fatal Error - ";
   const std::string long_argument(124, 'a');
@@ -201,15 +205,16 @@ TEST_F(logger_run, failures_print_their_message_and_touch_no_log) {
       {"missing program", {"no-such-program-here"}, prefix + "Bad command or file name\n\n"},
       {"terse with no command", {"-t"}, prefix + "Bad command or file name\n\n"},
       {"missing path", {"-t", logs.file("nothing")}, prefix + "Bad command or file name\n\n"},
-      {"argument string of 125", {"true", long_argument.substr(0, 62), long_argument.substr(0, 62)},
+      {"argument string of 125",
+       {"true", long_argument.substr(0, 62), long_argument.substr(0, 62)},
        prefix + "Environment or command line too big\n"},
       {"not executable", {"-t", logs.file("not-a-program")}, prefix + "Permission denied\n"},
       {"not a program", {"-t", logs.file("garbage")}, prefix + "Not an executable file\n\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const process_result result =
-        run_process(WEXO_PATH, c.arguments, fake_clock_options(logs.path(), "1988-03-14 09:15:02", "1"));
+    const process_result result = run_process(
+        WEXO_PATH, c.arguments, fake_clock_options(logs.path(), "1988-03-14 09:15:02", "1"));
     EXPECT_EQ(result.out, c.out);
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.exit_code, 255);
@@ -219,8 +224,9 @@ TEST_F(logger_run, failures_print_their_message_and_touch_no_log) {
 
 TEST_F(logger_run, an_argument_string_of_124_runs) {
   const std::string half(61, 'a');
-  const process_result result = run_process(
-      WEXO_PATH, {"-t", "true", half, half + "b"}, fake_clock_options(logs.path(), "1988-03-14 09:15:02", "1"));
+  const process_result result =
+      run_process(WEXO_PATH, {"-t", "true", half, half + "b"},
+                  fake_clock_options(logs.path(), "1988-03-14 09:15:02", "1"));
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(logs.read("WEXO.UTG"), "88 03 14 09:15:02.00 88 03 14 09:15:03.00 | 1.00 {[true]} {[" +
@@ -236,8 +242,8 @@ TEST_F(logger_run, a_long_command_name_runs_and_is_recorded_cut) {
   const std::string program = directory + "/tool";
   logs.write(program.substr(logs.path().size() + 1), "#!/bin/sh\nexit 7\n");
   chmod(program.c_str(), 0755);
-  const process_result result =
-      run_process(WEXO_PATH, {"-t", program}, fake_clock_options(logs.path(), "1988-03-14 09:15:02", "1"));
+  const process_result result = run_process(
+      WEXO_PATH, {"-t", program}, fake_clock_options(logs.path(), "1988-03-14 09:15:02", "1"));
   EXPECT_EQ(result.exit_code, 7);
   EXPECT_EQ(logs.read("WEXO.UTG"), "88 03 14 09:15:02.00 88 03 14 09:15:03.00 | 1.00 {[" +
                                        program.substr(0, 63) + "]} {[]}\n");
@@ -251,8 +257,8 @@ TEST_F(logger_run, logs_that_cannot_be_opened) {
             "Program started at 88 03 14 09:15:02.00 \n"
             "Program  ended  at 88 03 14 09:15:03.00 \n"
             "Program took 1.00 seconds to run\n"
-            "WEXO: Fatal Error - Couldn't open master file.  File is \"" + missing +
-                "/WEXO.UTG\"\n\n");
+            "WEXO: Fatal Error - Couldn't open master file.  File is \"" +
+                missing + "/WEXO.UTG\"\n\n");
   EXPECT_EQ(run.exit_code, 255);
 
   const process_result power = run_process(WEXO_PATH, {"-on"}, options);
@@ -266,8 +272,8 @@ TEST_F(logger_run, logs_that_cannot_be_written) {
   ASSERT_EQ(symlink("/dev/full", logs.file("SYSUSAGE.UTG").c_str()), 0);
   const process_options options = fake_clock_options(logs.path(), "1988-03-14 09:15:02", "1");
   const process_result run = run_process(WEXO_PATH, {"-t", "true"}, options);
-  EXPECT_EQ(run.out, "WEXO: Fatal Error - Couldn't write master file.  File is \"" +
-                         logs.path() + "/WEXO.UTG\"\n\n");
+  EXPECT_EQ(run.out, "WEXO: Fatal Error - Couldn't write master file.  File is \"" + logs.path() +
+                         "/WEXO.UTG\"\n\n");
   EXPECT_EQ(run.exit_code, 255);
   const process_result power = run_process(WEXO_PATH, {"-off"}, options);
   EXPECT_EQ(power.out, "WEXO: Fatal Error - Couldn't write system log file.  File is \"" +

@@ -13,7 +13,11 @@ const char usage_text[] =
 
 TEST(logger_usage, prints_usage_and_ends_with_255) {
   for (const std::vector<std::string>& arguments :
-       {std::vector<std::string>{}, {"-x"}, {"-"}, {"/"}, {"/q", "ls"},
+       {std::vector<std::string>{},
+        {"-x"},
+        {"-"},
+        {"/"},
+        {"/q", "ls"},
         // A path that begins with '/' is read as a switch; such commands follow -t.
         {"/usr/bin/true"}}) {
     temp_dir logs;
