@@ -109,8 +109,7 @@ void print_program_block(const open_day& open, const day_programs& ran) {
 void print_task_block(const open_day& open) {
   report_text out;
   print_day_heading(out, open);
-  double total = 0.0;
-  for (int i = 0; i < task_count; ++i) total += task_table[i]->active_seconds;
+  const double total = task_table_seconds();
   for (int i = 0; i < task_count; ++i) {
     const task_entry& entry = *task_table[i];
     if (entry.run_count == 0) continue;

@@ -27,8 +27,7 @@ void print_overall_closing(double total) {
 void report_overall_tasks() {
   std::fputs("Total task usage:\n", stdout);
   build_task_table();
-  double total = 0.0;
-  for (int i = 0; i < task_count; ++i) total += task_table[i]->active_seconds;
+  const double total = task_table_seconds();
   report_text out;
   for (int i = 0; i < task_count; ++i) {
     const task_entry& entry = *task_table[i];
@@ -53,8 +52,7 @@ void report_overall_tasks() {
 void report_overall_programs() {
   std::fputs("Total program usage:\n", stdout);
   build_program_table();
-  double total = 0.0;
-  for (int i = 0; i < program_count; ++i) total += program_table[i]->active_seconds;
+  const double total = program_table_seconds();
   report_text out;
   for (int i = 0; i < program_count; ++i) {
     const program_entry& entry = *program_table[i];

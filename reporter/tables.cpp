@@ -306,3 +306,15 @@ void free_program_table() {
   program_count = 0;
   program_index.clear();
 }
+
+double task_table_seconds() {
+  double total = 0.0;
+  for (int i = 0; i < task_count; ++i) total += task_table[i]->active_seconds;
+  return total;
+}
+
+double program_table_seconds() {
+  double total = 0.0;
+  for (int i = 0; i < program_count; ++i) total += program_table[i]->active_seconds;
+  return total;
+}

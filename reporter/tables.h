@@ -54,6 +54,10 @@ int compare_programs(const program_entry& a, const program_entry& b);
 int find_program_entry(const char* name);
 /// Sets every program's run count and active seconds to zero.
 void clear_program_usage();
+/// Sum of the active seconds of the task table's entries, added in table order.
+double task_table_seconds();
+/// Sum of the active seconds of the program table's entries, added in table order.
+double program_table_seconds();
 /// Releases every task entry and leaves the table empty.
 void free_task_table();
 /// Releases every program entry and leaves the table empty.
