@@ -47,6 +47,10 @@ report_text& report_text::count(unsigned long value) {
   return *this;
 }
 
+report_text& report_text::times(std::uint32_t run_count) {
+  return count(run_count).text(" time").field(plural_suffix(run_count));
+}
+
 report_text& report_text::duration(double seconds) {
   make_room(longest_duration);
   length_ = static_cast<std::size_t>(put_duration(buffer_ + length_, seconds) - buffer_);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 /// Report text gathered in a buffer and written to standard output in large pieces. Each
@@ -28,6 +29,8 @@ class report_text {
   report_text& padded(const char* value, std::size_t width);
   /// "%lu"
   report_text& count(unsigned long value);
+  /// A run count and its word, as "%lu time%s" with plural_suffix of the count.
+  report_text& times(std::uint32_t run_count);
   /// print_duration
   report_text& duration(double seconds);
   /// "%.3f"
