@@ -1,14 +1,11 @@
 #include <array>
 #include <bit>
 #include <cstdint>
-#include <cstdio>
 
 #include "reporter/calendar.h"
-#include "reporter/log_readers.h"
 #include "reporter/report_shares.h"
-#include "reporter/report_text.h"
 #include "reporter/reports.h"
-#include "reporter/tables.h"
+#include "reporter/table_builds.h"
 
 namespace {
 
@@ -28,10 +25,9 @@ struct open_day {
     month = reading.month;
     year = reading.year;
   }
+  std::uint32_t number() const { return day_number(month, day, year); }
 };
 
-// Each block is gathered and written whole before the pass reads on, so what stands on
-// standard output when a later line turns out invalid is every block before it.
 // The positions of the programs that ran on the open day, so that a day block and the
 // clearing after it visit those entries alone. Every other entry holds 0 runs and 0.0
 // seconds, which leave the day's total as it is, so the total is the same sum in table
@@ -51,18 +47,18 @@ class day_programs {
     }
   }
 
-  void clear_usage() {
-    for_each([](int i) {
-      program_table[i]->run_count = 0;
-      program_table[i]->active_seconds = 0.0;
+  void clear_usage(program_table& programs) {
+    for_each([&programs](int i) {
+      programs[i].run_count = 0;
+      programs[i].active_seconds = 0.0;
     });
     words_.fill(0);
   }
 
-  void read_again() {
+  void read_again(const program_table& programs) {
     words_.fill(0);
-    for (int i = 0; i < program_count; ++i) {
-      if (program_table[i]->run_count != 0) add(i);
+    for (int i = 0; i < programs.size(); ++i) {
+      if (programs[i].run_count != 0) add(i);
     }
   }
 
@@ -71,103 +67,83 @@ class day_programs {
   std::array<std::uint64_t, word_count> words_{};
 };
 
-void print_day_heading(report_text& out, const open_day& open) {
-  out.text("\nFor ")
-      .field(format_date(day_number(open.month, open.day, open.year)).c_str())
-      .text(":\n");
-}
-
-void print_day_closing(report_text& out, double total) {
-  out.text("\ttotal usage: ").duration(total).text("\n\n");
-  out.write();
-}
-
 // Every program that ran on the open day, in the order of the program table.
-void print_program_block(const open_day& open, const day_programs& ran) {
-  report_text out;
-  print_day_heading(out, open);
+void program_block(const open_day& open, const program_table& programs, const day_programs& ran,
+                   report_output& out) {
+  const std::uint32_t day = open.number();
+  out.day_start(report_kind::daily_programs, day);
   double total = 0.0;
-  ran.for_each([&total](int i) { total += program_table[i]->active_seconds; });
-  ran.for_each([&out, total](int i) {
-    const program_entry& entry = *program_table[i];
-    out.text("\t")
-        .padded(entry.program_name, 8)
-        .text(" was run ")
-        .times(entry.run_count)
-        .text(" and was active for ")
-        .duration(entry.active_seconds)
-        .text(" (")
-        .share(daily_share(entry.active_seconds, total))
-        .text("%)\n");
+  ran.for_each([&](int i) { total += programs[i].active_seconds; });
+  ran.for_each([&](int i) {
+    const program_entry& entry = programs[i];
+    out.entry(report_kind::daily_programs,
+              {entry.program_name, nullptr, entry.run_count, entry.active_seconds,
+               daily_share(entry.active_seconds, total)});
   });
-  print_day_closing(out, total);
+  out.day_end(report_kind::daily_programs, day, total);
 }
 
 // Every task of the open day, in the order of its first run that day.
-void print_task_block(const open_day& open) {
-  report_text out;
-  print_day_heading(out, open);
-  const double total = task_table_seconds();
-  for (int i = 0; i < task_count; ++i) {
-    const task_entry& entry = *task_table[i];
+void task_block(const open_day& open, const task_table& tasks, report_output& out) {
+  const std::uint32_t day = open.number();
+  out.day_start(report_kind::daily_tasks, day);
+  const double total = tasks.total_seconds();
+  for (int i = 0; i < tasks.size(); ++i) {
+    const task_entry& entry = tasks[i];
     if (entry.run_count == 0) continue;
-    out.text("\t")
-        .padded(entry.program_name, 8)
-        .text(" ")
-        .field(entry.argument_string)
-        .text("\n\twas run ")
-        .times(entry.run_count)
-        .text(" and was active for ")
-        .duration(entry.active_seconds)
-        .text(" (")
-        .share(daily_share(entry.active_seconds, total))
-        .text("%)\n");
+    out.entry(report_kind::daily_tasks,
+              {entry.program_name, entry.argument_string, entry.run_count, entry.active_seconds,
+               daily_share(entry.active_seconds, total)});
   }
-  print_day_closing(out, total);
+  out.day_end(report_kind::daily_tasks, day, total);
 }
 
 }  // namespace
 
-void report_daily_programs() {
-  std::fputs("Daily program usage:\n", stdout);
-  build_program_table();
-  open_master_log();
-  clear_program_usage();
+// Each day block goes to the output whole before the pass reads on, so what stands written
+// when a later line turns out invalid is every block before it.
+void report_daily_programs(master_log_reader& log, program_table& programs, report_output& out) {
+  out.report_start(report_kind::daily_programs);
+  build_program_table(log, programs);
+  log.open();
+  programs.clear_usage();
   open_day open;
   day_programs ran;
-  while (read_run_record()) {
-    if (!open.none && !open.holds(current_run.start_reading)) {
-      print_program_block(open, ran);
-      ran.clear_usage();
+  while (log.read_run_record()) {
+    const run_record& run = log.current();
+    if (!open.none && !open.holds(run.start_reading)) {
+      program_block(open, programs, ran, out);
+      ran.clear_usage(programs);
     }
-    const std::int16_t count_before = program_count;
-    const int position = find_program_entry(current_run.program_name);
-    if (program_count != count_before) ran.read_again();
-    program_entry& entry = *program_table[position];
+    const int count_before = programs.size();
+    const int position = programs.find_entry(run);
+    if (programs.size() != count_before) ran.read_again(programs);
+    program_entry& entry = programs[position];
     entry.run_count += 1;
-    entry.active_seconds += current_run.elapsed;
+    entry.active_seconds += run.elapsed;
     ran.add(position);
-    open.take(current_run.start_reading);
+    open.take(run.start_reading);
   }
-  if (!open.none) print_program_block(open, ran);
-  close_master_log();
-  std::fputc('\f', stdout);
+  if (!open.none) program_block(open, programs, ran, out);
+  log.close();
+  out.report_end(report_kind::daily_programs);
 }
 
-void report_daily_tasks() {
-  std::fputs("Daily task usage:\n", stdout);
-  free_task_table();
-  open_master_log();
+void report_daily_tasks(master_log_reader& log, task_table& tasks, report_output& out) {
+  out.report_start(report_kind::daily_tasks);
+  tasks.clear();
+  log.open();
   open_day open;
-  while (read_run_record()) {
-    if (!open.none && !open.holds(current_run.start_reading)) {
-      print_task_block(open);
-      free_task_table();
+  while (log.read_run_record()) {
+    const run_record& run = log.current();
+    if (!open.none && !open.holds(run.start_reading)) {
+      task_block(open, tasks, out);
+      tasks.clear();
     }
-    add_task_run();
-    open.take(current_run.start_reading);
+    tasks.add_run(run);
+    open.take(run.start_reading);
   }
-  if (!open.none) print_task_block(open);
-  close_master_log();
-  std::fputc('\f', stdout);
+  if (!open.none) task_block(open, tasks, out);
+  log.close();
+  out.report_end(report_kind::daily_tasks);
 }

@@ -82,3 +82,58 @@ char* put_fixed3(char* out, double value) {
   const int written = std::snprintf(out, longest_fixed3 + 1, "%.3f", value);
   return out + written;
 }
+
+namespace {
+
+// A duration field from a value that lies within one field's range; 0 when there is none.
+int field_of(double value) { return std::isfinite(value) ? static_cast<int>(value) : 0; }
+
+// fmod(seconds, unit) for a unit of 60 or 3600, given trunc(seconds / unit). When that
+// quotient is the true one, seconds - quotient * unit is the remainder itself: the product
+// is a whole number below 2^53 and the difference is a double. A quotient off by one shows
+// as a remainder outside the unit or of the other sign, and fmod decides. (The sign of a
+// zero remainder may differ from fmod's; a field truncates both to 0.)
+double remainder_of(double seconds, double unit, double quotient) {
+  if (std::fabs(seconds) < 0x1p52) {
+    const double remainder = seconds - quotient * unit;
+    if (std::fabs(remainder) < unit &&
+        (remainder == 0.0 || std::signbit(remainder) == std::signbit(seconds))) {
+      return remainder;
+    }
+  }
+  return std::fmod(seconds, unit);
+}
+
+}  // namespace
+
+// Every field comes from the seconds themselves, truncated toward zero; fmod keeps the sign
+// of the seconds, so a negative duration has negative minutes and seconds while the
+// hundredths, taken above the floor, stay positive. Hours have no upper limit: they print
+// as the whole number they are, without a sign when they are zero.
+char* put_duration(char* out, double seconds) {
+  const double hours = std::trunc(seconds / 3600.0) + 0.0;
+  if (std::isnan(seconds)) {
+    std::memcpy(out, "nan", 3);
+    out += 3;
+  } else if (std::fabs(hours) < 1e18) {
+    // A whole number of this size converts exactly, and prints as "%.0f" prints it.
+    const auto whole = static_cast<long long>(hours);
+    if (whole < 0) *out++ = '-';
+    out = put_unsigned(out, static_cast<unsigned long long>(whole < 0 ? -whole : whole));
+  } else {
+    out += std::snprintf(out, longest_duration, "%.0f", hours);
+  }
+  *out++ = ':';
+  out = put_two_digits(out, field_of(remainder_of(seconds, 3600.0, hours) / 60.0));
+  *out++ = ':';
+  out = put_two_digits(out, field_of(remainder_of(seconds, 60.0, std::trunc(seconds / 60.0))));
+  *out++ = '.';
+  return put_two_digits(out, field_of((seconds - std::floor(seconds)) * 100.0));
+}
+
+std::string format_duration(double seconds) {
+  char text[longest_duration];
+  return std::string(text, put_duration(text, seconds));
+}
+
+const char* plural_suffix(std::uint32_t count) { return count == 1 ? "" : "s"; }

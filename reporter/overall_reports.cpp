@@ -1,69 +1,32 @@
-#include <cstdio>
-
-#include "reporter/calendar.h"
-#include "reporter/log_readers.h"
 #include "reporter/report_shares.h"
-#include "reporter/report_text.h"
 #include "reporter/reports.h"
-#include "reporter/tables.h"
+#include "reporter/table_builds.h"
 
-namespace {
-
-// The closing lines of both reports: the total, the first and last day, the form feed. A log
-// without run records leaves first_day above last_day; both dates then print as day 0.
-void print_overall_closing(double total) {
-  const bool no_run = first_day > last_day;
-  std::fputs("\n\tTotal time ", stdout);
-  print_duration(total);
-  std::fputs("\n\tReport starts on ", stdout);
-  print_date(no_run ? 0 : first_day);
-  std::fputs(" and ends on ", stdout);
-  print_date(no_run ? 0 : last_day);
-  std::fputs("\n\n\f", stdout);
+void report_overall_tasks(master_log_reader& log, task_table& tasks, program_table* programs,
+                          report_output& out) {
+  out.report_start(report_kind::overall_tasks);
+  build_task_table(log, tasks, programs);
+  const double total = tasks.total_seconds();
+  for (int i = 0; i < tasks.size(); ++i) {
+    const task_entry& entry = tasks[i];
+    out.entry(report_kind::overall_tasks,
+              {entry.program_name, entry.argument_string, entry.run_count, entry.active_seconds,
+               overall_share(entry.active_seconds, total)});
+  }
+  out.overall_end(report_kind::overall_tasks, total, log.any_run(), log.first_day(),
+                  log.last_day());
 }
 
-}  // namespace
-
-void report_overall_tasks() {
-  std::fputs("Total task usage:\n", stdout);
-  build_task_table();
-  const double total = task_table_seconds();
-  report_text out;
-  for (int i = 0; i < task_count; ++i) {
-    const task_entry& entry = *task_table[i];
-    out.text("\t")
-        .field(entry.program_name)
-        .text(" ")
-        .field(entry.argument_string, 60)
-        .text("\n\twas executed ")
-        .times(entry.run_count)
-        .text(" for ")
-        .duration(entry.active_seconds)
-        .text(", or ")
-        .share(overall_share(entry.active_seconds, total))
-        .text("% of total usage\n\n");
+void report_overall_programs(master_log_reader& log, program_table& programs, report_output& out) {
+  out.report_start(report_kind::overall_programs);
+  build_program_table(log, programs);
+  const double total = programs.total_seconds();
+  for (int i = 0; i < programs.size(); ++i) {
+    const program_entry& entry = programs[i];
+    out.entry(report_kind::overall_programs,
+              {entry.program_name, nullptr, entry.run_count, entry.active_seconds,
+               overall_share(entry.active_seconds, total)});
   }
-  out.write();
-  print_overall_closing(total);
-}
-
-void report_overall_programs() {
-  std::fputs("Total program usage:\n", stdout);
-  build_program_table();
-  const double total = program_table_seconds();
-  report_text out;
-  for (int i = 0; i < program_count; ++i) {
-    const program_entry& entry = *program_table[i];
-    out.text("\t")
-        .field(entry.program_name)
-        .text(" twas executed ")
-        .times(entry.run_count)
-        .text(" for ")
-        .duration(entry.active_seconds)
-        .text(", or ")
-        .share(overall_share(entry.active_seconds, total))
-        .text("% of total usage\n");
-  }
-  out.write();
-  print_overall_closing(total);
+  out.overall_end(report_kind::overall_programs, total, log.any_run(), log.first_day(),
+                  log.last_day());
 }

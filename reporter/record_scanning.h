@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "reporter/log_readers.h"
+#include "reporter/logged_reading.h"
 
 // Scanners for the log lines. Each takes a text that ends with a zero byte and is followed
 // by scan_room more bytes of its buffer: a scanner may look at several bytes at once, but
@@ -42,3 +42,10 @@ struct run_record_parts {
 /// where the name ends. Each field ends before the first ']', before the first character
 /// that is followed by '}', or at the end of the line, whichever comes first.
 bool scan_run_record(const char* line, run_record_parts& parts);
+
+/// The same scans by the plain path alone, which reads every field a byte at a time; the
+/// fast path above gives the same results, and the tests and the fuzz target hold it to that.
+namespace plain_scan {
+bool scan_reading(const char*& at, logged_reading& reading);
+bool scan_run_record(const char* line, run_record_parts& parts);
+}  // namespace plain_scan

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "reporter/calendar.h"
 #include "reporter/number_text.h"
 
 void report_text::make_room(std::size_t size) {

@@ -2,8 +2,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
-#include "reporter/folded_compare.h"
+#include "reporter/entry_index.h"
+#include "reporter/folded_key.h"
+#include "reporter/run_record.h"
 
 /// Usage of one task: a program name together with its argument string.
 struct task_entry {
@@ -26,39 +29,92 @@ inline constexpr int program_table_size = 4096;
 /// Two runs are one task when their argument strings agree in this many first characters.
 inline constexpr std::size_t task_argument_match_length = 10;
 
-extern task_entry* task_table[task_table_size];
-extern std::int16_t task_count;
-extern program_entry* program_table[program_table_size];
-extern std::int16_t program_count;
-
-/// Adds the current run record to its task entry, or to a new one at the end of the table.
-/// A new entry beyond the 8192nd, or a failed allocation, takes the out-of-memory exit.
-void add_task_run();
-/// Adds the current run record to its program entry, or to a new one at the end of the table.
-/// A new entry beyond the 4096th, or a failed allocation, takes the out-of-memory exit.
-void add_program_run();
-/// Fills the empty task table from the whole master log and sorts it; a filled table is kept.
-void build_task_table();
-/// Fills the empty program table from the whole master log and sorts it; a filled table is kept.
-void build_program_table();
-/// When wanted, a task table build fills an empty program table from the same pass over the
-/// master log, so that build_program_table finds it filled. A program table that would not
-/// fit, or find no memory, is dropped again, and build_program_table reads the log itself.
-void build_programs_alongside_tasks(bool wanted);
 /// Orders tasks by program name, then by the whole argument string, both folded.
 int compare_tasks(const task_entry& a, const task_entry& b);
 /// Orders programs by folded program name.
 int compare_programs(const program_entry& a, const program_entry& b);
-/// Position of a program name in the sorted program table. A name the table does not hold
-/// gets a new entry without usage at its sorted place, within the limit of 4096 entries.
-int find_program_entry(const char* name);
-/// Sets every program's run count and active seconds to zero.
-void clear_program_usage();
-/// Sum of the active seconds of the task table's entries, added in table order.
-double task_table_seconds();
-/// Sum of the active seconds of the program table's entries, added in table order.
-double program_table_seconds();
-/// Releases every task entry and leaves the table empty.
-void free_task_table();
-/// Releases every program entry and leaves the table empty.
-void free_program_table();
+
+/// The usage of each task, in the order of first appearance until sorted. Each entry is
+/// found by its folded key through an index, as a scan from the first entry would find it.
+class task_table {
+ public:
+  task_table();
+  ~task_table();
+  task_table(const task_table&) = delete;
+  task_table& operator=(const task_table&) = delete;
+
+  /// Adds a run to its task's entry, or to a new one at the end. A new entry beyond the
+  /// 8192nd throws the out-of-memory fatal_error.
+  void add_run(const run_record& run);
+  /// Sorts the entries by compare_tasks.
+  void sort();
+  /// Releases every entry and leaves the table empty.
+  void clear();
+
+  int size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+  const task_entry& operator[](int position) const { return *entries_[position]; }
+  /// Sum of the entries' active seconds, added in table order.
+  double total_seconds() const;
+
+ private:
+  struct block;
+  int find(const task_key& key, const char* program_name) const;
+  void index(int position, const task_key& key);
+  void sync_index();
+  task_entry* new_entry(const run_record& run);
+
+  task_entry* entries_[task_table_size];
+  int count_ = 0;
+  entry_index index_{task_table_size};
+  std::unique_ptr<task_key[]> keys_;
+  // Released blocks wait for the next entries: the daily task report empties and refills
+  // the table every day. Never more than the table holds entries.
+  block* spare_blocks_[task_table_size];
+  int spare_count_ = 0;
+};
+
+/// The usage of each program name, in the order of first appearance until sorted.
+class program_table {
+ public:
+  program_table();
+  ~program_table();
+  program_table(const program_table&) = delete;
+  program_table& operator=(const program_table&) = delete;
+
+  /// Adds a run to its program's entry, or to a new one at the end. A new entry beyond the
+  /// 4096th throws the out-of-memory fatal_error.
+  void add_run(const run_record& run);
+  /// add_run, but false with nothing added when a new entry would not fit or memory runs
+  /// out.
+  bool try_add_run(const run_record& run);
+  /// Sorts the entries by compare_programs.
+  void sort();
+  /// Position of the run's program name in the sorted table. A name the table does not hold
+  /// gets a new entry without usage at its sorted place, within the limit of 4096 entries.
+  int find_entry(const run_record& run);
+  /// The same for any name.
+  int find_entry(const char* name);
+  /// Sets every entry's run count and active seconds to zero.
+  void clear_usage();
+  /// Releases every entry and leaves the table empty.
+  void clear();
+
+  int size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+  program_entry& operator[](int position) { return *entries_[position]; }
+  const program_entry& operator[](int position) const { return *entries_[position]; }
+  /// Sum of the entries' active seconds, added in table order.
+  double total_seconds() const;
+
+ private:
+  int find(const program_key& key, const char* program_name) const;
+  int find_entry(const program_key& key, const char* name);
+  void index(int position, const program_key& key);
+  void sync_index();
+
+  program_entry* entries_[program_table_size];
+  int count_ = 0;
+  entry_index index_{program_table_size};
+  std::unique_ptr<program_key[]> keys_;
+};

@@ -1,0 +1,23 @@
+#include "reporter/log_errors.h"
+
+#include <cstdio>
+
+#include "common/fatal_error.h"
+#include "reporter/exit_codes.h"
+
+void throw_cannot_open(const std::string& path) {
+  throw fatal_error("WEXO: Couldn't open input file \"" + path + "\"\n", wexa_exit::cannot_open);
+}
+
+void throw_cannot_read(const std::string& path) {
+  throw fatal_error("WEXA: Couldn't read input file \"" + path + "\"\n", wexa_exit::cannot_open);
+}
+
+void throw_invalid_data(const char* log_name, std::uint32_t line_number) {
+  char message[96];
+  std::snprintf(message, sizeof message, "WEXA: invalid data in %s around line %lu\n", log_name,
+                static_cast<unsigned long>(line_number));
+  throw fatal_error(message, wexa_exit::invalid_data);
+}
+
+void throw_out_of_memory() { throw fatal_error("WEXA: Out of Memory\n", wexa_exit::out_of_memory); }

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+
+/// The five reports, in the order in which they run.
+enum class report_kind {
+  overall_tasks,
+  daily_tasks,
+  overall_programs,
+  daily_programs,
+  system_usage
+};
+
+/// One line of a report's table: a task (program and arguments) or a program (no arguments).
+struct report_entry {
+  const char* program_name = nullptr;
+  const char* argument_string = nullptr;  ///< null for a program entry
+  std::uint32_t run_count = 0;
+  double seconds = 0.0;
+  double share = 0.0;  ///< percentage of the report's or the day's total, as the text prints it
+};
+
+/// Where the reports put what they found. The reports compute; an output formats. The calls
+/// for one report come in this order: report_start, then for the overall reports entries and
+/// overall_end; for the daily ones day_start, entries and day_end for each day, then
+/// report_end; for the system report system_day for each finished day and system_end.
+/// Days are the reporter's day numbers (calendar.h: day_number, format_date, date_of_day).
+class report_output {
+ public:
+  virtual ~report_output() = default;
+
+  /// Before the report reads any log, so that a failure leaves the heading written.
+  virtual void report_start(report_kind kind) = 0;
+  virtual void entry(report_kind kind, const report_entry& entry) = 0;
+
+  /// The end of an overall report: its total, the first and last day of the runs it counted
+  /// (`any_run` false: no run, and both days are meaningless).
+  virtual void overall_end(report_kind kind, double total, bool any_run, std::uint32_t first_day,
+                           std::uint32_t last_day) = 0;
+
+  /// A daily report's day block; its entries come between the two calls.
+  virtual void day_start(report_kind kind, std::uint32_t day) = 0;
+  virtual void day_end(report_kind kind, std::uint32_t day, double total) = 0;
+  /// After a daily report's last day.
+  virtual void report_end(report_kind kind) = 0;
+
+  /// A day of the system report, once the next day's interval shows it finished.
+  virtual void system_day(std::uint32_t day, double seconds) = 0;
+  /// The end of the system report: the last day (`day_opened` false: no interval was
+  /// counted, day and seconds are 0) and the total of all days.
+  virtual void system_end(bool day_opened, std::uint32_t last_day, double last_day_seconds,
+                          double total) = 0;
+
+  /// After the last report; an output that gathers writes here.
+  virtual void finish() {}
+};

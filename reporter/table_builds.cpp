@@ -1,0 +1,31 @@
+#include "reporter/table_builds.h"
+
+// The program table built alongside is the one that build_program_table would build from
+// the same lines. Where that build would end the reporter (a full table, no memory), it is
+// given up instead, so that build_program_table reads the log itself and ends the reporter
+// at the same record.
+void build_task_table(master_log_reader& log, task_table& tasks, program_table* programs) {
+  if (!tasks.empty()) return;
+  log.open();
+  const bool programs_too = programs != nullptr && programs->empty();
+  bool programs_fit = programs_too;
+  while (log.read_run_record()) {
+    tasks.add_run(log.current());
+    if (programs_fit) programs_fit = programs->try_add_run(log.current());
+  }
+  tasks.sort();
+  if (programs_fit) {
+    programs->sort();
+  } else if (programs_too) {
+    programs->clear();
+  }
+  log.close();
+}
+
+void build_program_table(master_log_reader& log, program_table& programs) {
+  if (!programs.empty()) return;
+  log.open();
+  while (log.read_run_record()) programs.add_run(log.current());
+  programs.sort();
+  log.close();
+}
