@@ -24,10 +24,8 @@
 #include <vector>
 
 #include "common/fatal_error.h"
-#include "reporter/log_readers.h"
 #include "reporter/log_stream.h"
 #include "reporter/main_flow.h"
-#include "reporter/tables.h"
 
 namespace {
 
@@ -70,10 +68,6 @@ void run_once(const std::vector<std::string>& options) {
     }
   }
   std::fflush(stdout);
-  // A run ended by a fatal error leaves its tables and logs behind; the next starts afresh.
-  free_task_table();
-  free_program_table();
-  reset_log_readers();
 }
 
 void run_every_report(std::string_view master_log, std::string_view system_log) {
