@@ -5,9 +5,15 @@
 #include <cstdlib>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+// The fast path reads the logger's fixed-width forms a word at a time and searches the fields
+// sixteen bytes at a time; every target is x86-64 and so little-endian with SSE2.
+#if !defined(__SSE2__)
+#error "the fast scanner needs SSE2"
 #endif
+#include <emmintrin.h>
+
+static_assert(std::endian::native == std::endian::little,
+              "the fast scanner reads words low byte first");
 
 namespace {
 
@@ -49,7 +55,6 @@ inline std::int16_t two_digits(const char* p, int i) {
 
 constexpr std::uint64_t every_byte = 0x0101010101010101u;
 constexpr std::uint64_t high_bits = 0x8080808080808080u;
-constexpr bool words_start_low = std::endian::native == std::endian::little;
 
 inline std::uint64_t word_at(const char* p) {
   std::uint64_t word;
@@ -79,38 +84,25 @@ inline bool all_bytes_below_10(std::uint64_t word) {
 // writes, not followed by another digit. All 19 bytes are looked at in one go: a zero byte
 // among them fails the test whatever follows it.
 inline bool scan_written_fields(const char* p, logged_reading& read) {
-  if constexpr (words_start_low) {
-    // With the digits turned into their values and the separators into zero, every byte
-    // is at most 9 and every separator byte 0.
-    const std::uint64_t first = word_at(p) ^ word_of(" 00 00 0");
-    const std::uint64_t second = word_at(p + 8) ^ word_of("0:00:00.");
-    constexpr std::uint64_t first_separators = word_of("\xff\0\0\xff\0\0\xff\0");
-    constexpr std::uint64_t second_separators = word_of("\0\xff\0\0\xff\0\0\xff");
-    if ((first & first_separators) != 0 || (second & second_separators) != 0 ||
-        !all_bytes_below_10(first) || !all_bytes_below_10(second) || digit_at(p, 16) > 9 ||
-        digit_at(p, 17) > 9 || digit_at(p, 18) <= 9) {
-      return false;
-    }
-    const auto pair = [](std::uint64_t word, int i) {
-      return static_cast<std::int16_t>(byte_of(word, i) * 10 + byte_of(word, i + 1));
-    };
-    read.month = pair(first, 1);
-    read.day = pair(first, 4);
-    read.hours = static_cast<std::int16_t>(byte_of(first, 7) * 10 + byte_of(second, 0));
-    read.minutes = pair(second, 2);
-    read.seconds = pair(second, 5);
-  } else {
-    bool digits = true;
-    for (int i : {1, 2, 4, 5, 7, 8, 10, 11, 13, 14, 16, 17}) digits &= digit_at(p, i) <= 9;
-    const bool separators = (p[0] == ' ') & (p[3] == ' ') & (p[6] == ' ') & (p[9] == ':') &
-                            (p[12] == ':') & (p[15] == '.');
-    if (!(separators & digits) || digit_at(p, 18) <= 9) return false;
-    read.month = two_digits(p, 1);
-    read.day = two_digits(p, 4);
-    read.hours = two_digits(p, 7);
-    read.minutes = two_digits(p, 10);
-    read.seconds = two_digits(p, 13);
+  // With the digits turned into their values and the separators into zero, every byte
+  // is at most 9 and every separator byte 0.
+  const std::uint64_t first = word_at(p) ^ word_of(" 00 00 0");
+  const std::uint64_t second = word_at(p + 8) ^ word_of("0:00:00.");
+  constexpr std::uint64_t first_separators = word_of("\xff\0\0\xff\0\0\xff\0");
+  constexpr std::uint64_t second_separators = word_of("\0\xff\0\0\xff\0\0\xff");
+  if ((first & first_separators) != 0 || (second & second_separators) != 0 ||
+      !all_bytes_below_10(first) || !all_bytes_below_10(second) || digit_at(p, 16) > 9 ||
+      digit_at(p, 17) > 9 || digit_at(p, 18) <= 9) {
+    return false;
   }
+  const auto pair = [](std::uint64_t word, int i) {
+    return static_cast<std::int16_t>(byte_of(word, i) * 10 + byte_of(word, i + 1));
+  };
+  read.month = pair(first, 1);
+  read.day = pair(first, 4);
+  read.hours = static_cast<std::int16_t>(byte_of(first, 7) * 10 + byte_of(second, 0));
+  read.minutes = pair(second, 2);
+  read.seconds = pair(second, 5);
   read.hundredths = two_digits(p, 16);
   return true;
 }
@@ -159,6 +151,9 @@ constexpr std::uint64_t exact_integer_limit = std::uint64_t{1} << 53;
 // Longest number text that is converted; a log line is shorter still.
 constexpr std::size_t longest_number = 400;
 
+// Reads the elapsed seconds. The fast way converts the short numbers that the logger writes
+// by one division; the plain way gives every number to strtod.
+template <bool fast>
 inline bool scan_elapsed(const char*& at, double& value) {
   const char* p = at;
   skip_space(p);
@@ -191,7 +186,8 @@ inline bool scan_elapsed(const char*& at, double& value) {
   }
 
   double result;
-  if (!has_exponent && digits <= 19 && mantissa <= exact_integer_limit && fraction_digits <= 22) {
+  if (fast && !has_exponent && digits <= 19 && mantissa <= exact_integer_limit &&
+      fraction_digits <= 22) {
     // Both operands are exact, so the one division rounds the decimal value correctly.
     result = static_cast<double>(mantissa) / exact_powers_of_ten[fraction_digits];
     if (negative) result = -result;
@@ -210,16 +206,8 @@ inline bool scan_elapsed(const char*& at, double& value) {
   return true;
 }
 
-// The high bit of the first zero byte of a word is set, perhaps of later ones too, never
-// of an earlier one.
-inline std::uint64_t zero_bytes(std::uint64_t word) {
-  return (word - every_byte) & ~word & high_bits;
-}
-
-// The first ']', '}' or zero byte at or after the position.
+// The first ']', '}' or zero byte at or after the position, sixteen bytes at a time.
 inline const char* find_field_mark(const char* p) {
-#if defined(__SSE2__)
-  // Sixteen bytes at a time.
   const __m128i zero = _mm_setzero_si128();
   const __m128i bracket = _mm_set1_epi8(']');
   const __m128i brace = _mm_set1_epi8('}');
@@ -231,25 +219,11 @@ inline const char* find_field_mark(const char* p) {
     const unsigned found = static_cast<unsigned>(_mm_movemask_epi8(marks));
     if (found != 0) return p + std::countr_zero(found);
   }
-#else
-  if constexpr (words_start_low) {
-    // Eight bytes at a time.
-    for (;; p += 8) {
-      const std::uint64_t word = word_at(p);
-      const std::uint64_t marks = zero_bytes(word) | zero_bytes(word ^ (every_byte * ']')) |
-                                  zero_bytes(word ^ (every_byte * '}'));
-      if (marks != 0) return p + std::countr_zero(marks) / 8;
-    }
-  } else {
-    while (*p != '\0' && *p != ']' && *p != '}') ++p;
-    return p;
-  }
-#endif
 }
 
 // Length of a name or argument field: up to the first ']' or the end of the text, or
 // to the first character followed by '}' when that comes earlier.
-inline std::size_t field_length(const char* from) {
+inline std::size_t fast_field_length(const char* from) {
   const char* p = from;
   while (true) {
     const char* const mark = find_field_mark(p);
@@ -258,6 +232,13 @@ inline std::size_t field_length(const char* from) {
     if (mark > from) return static_cast<std::size_t>(mark - from) - 1;
     p = mark + 1;
   }
+}
+
+// The same length, found a byte at a time.
+inline std::size_t plain_field_length(const char* from) {
+  std::size_t length = 0;
+  while (from[length] != '\0' && from[length] != ']' && from[length + 1] != '}') ++length;
+  return length;
 }
 
 // The position a given number of characters on, but never past the end of the text.
@@ -274,35 +255,49 @@ inline const char* find_field_opening(const char* at) {
   return nullptr;
 }
 
-}  // namespace
-
-bool scan_reading(const char*& at, logged_reading& reading) {
-  return scan_written_reading(at, reading) || scan_general_reading(at, reading);
-}
-
-bool scan_run_record(const char* line, run_record_parts& parts) {
+// Takes a run record apart, in the fast way or the plain one; the two give the same.
+template <bool fast>
+inline bool scan_record(const char* line, run_record_parts& parts) {
+  const auto reading = [](const char*& at, logged_reading& read) {
+    if constexpr (fast) {
+      return scan_written_reading(at, read) || scan_general_reading(at, read);
+    } else {
+      return scan_general_reading(at, read);
+    }
+  };
   const char* at = line;
-  if (!(scan_written_reading(at, parts.start_reading) ||
-        scan_general_reading(at, parts.start_reading)) ||
-      !(scan_written_reading(at, parts.end_reading) ||
-        scan_general_reading(at, parts.end_reading))) {
-    return false;
-  }
+  if (!reading(at, parts.start_reading) || !reading(at, parts.end_reading)) return false;
 
   // The readings hold no '|', so the first one of the line lies after them; in a record
   // the logger wrote it is the next character but one.
-  const char* const bar = at[0] == ' ' && at[1] == '|' ? at + 1 : std::strchr(at, '|');
+  const char* bar;
+  if constexpr (fast) {
+    bar = at[0] == ' ' && at[1] == '|' ? at + 1 : std::strchr(at, '|');
+  } else {
+    bar = std::strchr(at, '|');
+  }
   if (bar == nullptr) return false;
   // The bar and the blank after it are passed over.
   const char* number = advance(bar, 2);
-  if (!scan_elapsed(number, parts.elapsed)) return false;
+  if (!scan_elapsed<fast>(number, parts.elapsed)) return false;
 
   // Between the bar and the end of the number there is no '{', so the search may start
   // there; in a record the logger wrote the "{[" follows after one blank.
-  const char* const opening = number[0] == ' ' && number[1] == '{' && number[2] == '['
-                                  ? number + 1
-                                  : find_field_opening(number);
+  const char* opening;
+  if constexpr (fast) {
+    opening = number[0] == ' ' && number[1] == '{' && number[2] == '[' ? number + 1
+                                                                       : find_field_opening(number);
+  } else {
+    opening = find_field_opening(number);
+  }
   if (opening == nullptr) return false;
+  const auto field_length = [](const char* from) {
+    if constexpr (fast) {
+      return fast_field_length(from);
+    } else {
+      return plain_field_length(from);
+    }
+  };
   parts.program_name = opening + 2;
   parts.program_name_length = field_length(parts.program_name);
   if (parts.program_name_length == 0) return false;
@@ -311,3 +306,25 @@ bool scan_run_record(const char* line, run_record_parts& parts) {
   parts.argument_string_length = field_length(parts.argument_string);
   return true;
 }
+
+}  // namespace
+
+bool scan_reading(const char*& at, logged_reading& reading) {
+  return scan_written_reading(at, reading) || scan_general_reading(at, reading);
+}
+
+bool scan_run_record(const char* line, run_record_parts& parts) {
+  return scan_record<true>(line, parts);
+}
+
+namespace plain_scan {
+
+bool scan_reading(const char*& at, logged_reading& reading) {
+  return scan_general_reading(at, reading);
+}
+
+bool scan_run_record(const char* line, run_record_parts& parts) {
+  return scan_record<false>(line, parts);
+}
+
+}  // namespace plain_scan

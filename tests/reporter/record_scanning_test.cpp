@@ -1,0 +1,414 @@
+#include "reporter/record_scanning.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "common/clock_reading.h"
+#include "common/log_format.h"
+
+namespace {
+
+// A plain scanner written from the rules of the two line forms, a byte at a time and
+// without any of the reporter's code, that the reporter's scanners are compared with.
+namespace reference {
+
+bool is_space(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// A whole number as strtol reads it in base 10 (white space, a sign, at least one digit),
+// kept as its value modulo 65536 taken as a 16-bit signed number.
+bool read_number(const char*& at, std::int16_t& value) {
+  const char* p = at;
+  while (is_space(*p)) ++p;
+  bool negative = false;
+  if (*p == '+' || *p == '-') {
+    negative = *p == '-';
+    ++p;
+  }
+  if (!is_digit(*p)) return false;
+  long remainder = 0;
+  for (; is_digit(*p); ++p) remainder = (remainder * 10 + (*p - '0')) % 65536;
+  if (negative) remainder = (65536 - remainder) % 65536;
+  value = static_cast<std::int16_t>(remainder < 32768 ? remainder : remainder - 65536);
+  at = p;
+  return true;
+}
+
+// A separator, directly where the text stands.
+bool read_separator(const char*& at, char separator) {
+  if (*at != separator) return false;
+  ++at;
+  return true;
+}
+
+// Year, month, day and hour, then ':' minutes, ':' seconds and '.' hundredths.
+bool read_reading(const char*& at, logged_reading& r) {
+  const char* p = at;
+  if (read_number(p, r.year) && read_number(p, r.month) && read_number(p, r.day) &&
+      read_number(p, r.hours) && read_separator(p, ':') && read_number(p, r.minutes) &&
+      read_separator(p, ':') && read_number(p, r.seconds) && read_separator(p, '.') &&
+      read_number(p, r.hundredths)) {
+    at = p;
+    return true;
+  }
+  return false;
+}
+
+// A decimal floating-point number after white space: its form is checked here and its text
+// converted by strtod. Infinite values are refused.
+bool read_elapsed(const char*& at, double& value) {
+  const char* p = at;
+  while (is_space(*p)) ++p;
+  const char* const start = p;
+  if (*p == '+' || *p == '-') ++p;
+  int digits = 0;
+  for (; is_digit(*p); ++p) ++digits;
+  if (*p == '.') {
+    for (++p; is_digit(*p); ++p) ++digits;
+  }
+  if (digits == 0) return false;
+  if (*p == 'e' || *p == 'E') {
+    const char* q = p + 1;
+    if (*q == '+' || *q == '-') ++q;
+    if (is_digit(*q)) {
+      while (is_digit(*q)) ++q;
+      p = q;
+    }
+  }
+  const std::string number(start, p);
+  char* end = nullptr;
+  const double read = std::strtod(number.c_str(), &end);
+  if (end != number.c_str() + number.size() || !std::isfinite(read)) return false;
+  value = read;
+  at = p;
+  return true;
+}
+
+// The position `count` characters on, or the end of the text when that comes first.
+const char* skip(const char* at, int count) {
+  for (; count > 0 && *at != '\0'; --count) ++at;
+  return at;
+}
+
+// A name or argument field is copied one character after another as long as the character
+// is not ']', is not the end of the text, and is not followed by '}'.
+std::size_t field_length(const char* field) {
+  std::size_t length = 0;
+  for (;;) {
+    const char c = field[length];
+    if (c == '\0' || c == ']') return length;
+    if (field[length + 1] == '}') return length;
+    ++length;
+  }
+}
+
+bool read_run_record(const char* line, run_record_parts& parts) {
+  const char* at = line;
+  if (!read_reading(at, parts.start_reading) || !read_reading(at, parts.end_reading)) {
+    return false;
+  }
+  const char* const bar = std::strchr(line, '|');
+  if (bar == nullptr) return false;
+  const char* const after_bar = skip(bar, 2);
+  const char* number = after_bar;
+  if (!read_elapsed(number, parts.elapsed)) return false;
+  const char* const opening = std::strstr(after_bar, "{[");
+  if (opening == nullptr) return false;
+  parts.program_name = opening + 2;
+  parts.program_name_length = field_length(parts.program_name);
+  if (parts.program_name_length == 0) return false;
+  parts.argument_string = skip(parts.program_name + parts.program_name_length, 5);
+  parts.argument_string_length = field_length(parts.argument_string);
+  return true;
+}
+
+}  // namespace reference
+
+using reading_scan = bool (*)(const char*&, logged_reading&);
+using record_scan = bool (*)(const char*, run_record_parts&);
+
+struct reading_scanner {
+  const char* name;
+  reading_scan scan;
+};
+
+struct record_scanner {
+  const char* name;
+  record_scan scan;
+};
+
+const reading_scanner reading_scanners[] = {{"fast", &scan_reading},
+                                            {"plain", &plain_scan::scan_reading}};
+const record_scanner record_scanners[] = {{"fast", &scan_run_record},
+                                          {"plain", &plain_scan::scan_run_record}};
+
+// A text in a buffer of exactly its length, its zero byte and scan_room bytes more, so that
+// the sanitizers see a scanner that reads further. The room holds what follows the first
+// zero byte of `bytes`, then `fill`; the scanners may look at it but not depend on it.
+class scan_buffer {
+ public:
+  scan_buffer(const std::string& bytes, char fill) {
+    const std::size_t length = std::strlen(bytes.c_str());
+    const std::size_t size = length + 1 + scan_room;
+    data_ = std::make_unique<char[]>(size);
+    std::memset(data_.get(), fill, size);
+    std::memcpy(data_.get(), bytes.data(), std::min(bytes.size(), size));
+    data_[length] = '\0';
+  }
+  const char* text() const { return data_.get(); }
+
+ private:
+  std::unique_ptr<char[]> data_;
+};
+
+// What the room after the zero byte is filled with: bytes a scanner could take for more of
+// a reading, a field or a field's end.
+constexpr char room_fills[] = {'\0', '9', '}'};
+
+std::string text_of(const logged_reading& r) {
+  char text[96];
+  std::snprintf(text, sizeof text, "%d %d %d %d:%d:%d.%d", r.year, r.month, r.day, r.hours,
+                r.minutes, r.seconds, r.hundredths);
+  return text;
+}
+
+// What a reading scan gave, as text: the seven numbers and where the reading ended.
+std::string reading_outcome(bool accepted, const logged_reading& r, const char* text,
+                            const char* end) {
+  if (!accepted) return "rejected";
+  return text_of(r) + " ending at " + std::to_string(end - text);
+}
+
+// What a run record scan gave, as text; the elapsed seconds exactly, sign of zero included.
+std::string record_outcome(bool accepted, const run_record_parts& parts, const char* line) {
+  if (!accepted) return "rejected";
+  char elapsed[64];
+  std::snprintf(elapsed, sizeof elapsed, "%a", parts.elapsed);
+  return text_of(parts.start_reading) + ", " + text_of(parts.end_reading) + ", " + elapsed +
+         ", name at " + std::to_string(parts.program_name - line) + " length " +
+         std::to_string(parts.program_name_length) + ", arguments at " +
+         std::to_string(parts.argument_string - line) + " length " +
+         std::to_string(parts.argument_string_length);
+}
+
+// Bytes as C source, for the messages.
+std::string shown(const std::string& bytes) {
+  std::string text;
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte < 0x7f && c != '\\' && c != '"') {
+      text += c;
+    } else {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\x%02x", byte);
+      text += escape;
+    }
+  }
+  return text;
+}
+
+// Compares every scanner with the reference on the text, for each fill of the room after it.
+// Returns a description of the first difference, or nothing.
+std::string reading_difference(const std::string& bytes) {
+  const scan_buffer plain(bytes, '\0');
+  logged_reading expected_reading;
+  const char* expected_end = plain.text();
+  const bool expected_accepted = reference::read_reading(expected_end, expected_reading);
+  const std::string expected =
+      reading_outcome(expected_accepted, expected_reading, plain.text(), expected_end);
+  for (const char fill : room_fills) {
+    const scan_buffer buffer(bytes, fill);
+    for (const reading_scanner& scanner : reading_scanners) {
+      logged_reading reading;
+      const char* end = buffer.text();
+      const bool accepted = scanner.scan(end, reading);
+      const std::string actual = reading_outcome(accepted, reading, buffer.text(), end);
+      if (actual != expected) {
+        return std::string(scanner.name) + " scan of \"" + shown(bytes) + "\" (room filled with " +
+               std::to_string(fill) + "): " + actual + ", the reference: " + expected;
+      }
+    }
+  }
+  return {};
+}
+
+std::string record_difference(const std::string& bytes) {
+  const scan_buffer plain(bytes, '\0');
+  run_record_parts expected_parts;
+  const bool expected_accepted = reference::read_run_record(plain.text(), expected_parts);
+  const std::string expected = record_outcome(expected_accepted, expected_parts, plain.text());
+  for (const char fill : room_fills) {
+    const scan_buffer buffer(bytes, fill);
+    for (const record_scanner& scanner : record_scanners) {
+      run_record_parts parts;
+      const bool accepted = scanner.scan(buffer.text(), parts);
+      const std::string actual = record_outcome(accepted, parts, buffer.text());
+      if (actual != expected) {
+        return std::string(scanner.name) + " scan of \"" + shown(bytes) + "\" (room filled with " +
+               std::to_string(fill) + "): " + actual + ", the reference: " + expected;
+      }
+    }
+  }
+  return {};
+}
+
+// Every text that one byte value put at one position makes of the text: in place of the
+// byte there, inserted before it, and (once per position) the byte left out.
+template <typename check>
+void for_each_mutation(const std::string& text, check&& each) {
+  for (std::size_t position = 0; position <= text.size(); ++position) {
+    if (position < text.size()) each(std::string(text).erase(position, 1));
+    for (int value = 0; value < 256; ++value) {
+      const char byte = static_cast<char>(value);
+      if (position < text.size()) {
+        std::string replaced = text;
+        replaced[position] = byte;
+        each(replaced);
+      }
+      std::string inserted = text;
+      inserted.insert(position, 1, byte);
+      each(inserted);
+    }
+  }
+}
+
+clock_reading reading_of(int year, int month, int day, int hours, int minutes, int seconds,
+                         int hundredths) {
+  clock_reading r;
+  r.year = static_cast<std::uint16_t>(year);
+  r.month = static_cast<std::uint8_t>(month);
+  r.day = static_cast<std::uint8_t>(day);
+  r.hours = static_cast<std::uint8_t>(hours);
+  r.minutes = static_cast<std::uint8_t>(minutes);
+  r.seconds = static_cast<std::uint8_t>(seconds);
+  r.hundredths = static_cast<std::uint8_t>(hundredths);
+  return r;
+}
+
+// Readings as the logger writes them, with two- and three-digit years and every digit
+// value in the fixed-width fields, and a few in the other forms that are read.
+std::vector<std::string> base_readings() {
+  return {
+      format_clock_reading(reading_of(1988, 3, 14, 9, 15, 2, 31)),
+      format_clock_reading(reading_of(1999, 12, 31, 23, 59, 58, 7)),
+      format_clock_reading(reading_of(2000, 1, 1, 0, 0, 0, 0)),
+      format_clock_reading(reading_of(2026, 10, 29, 18, 47, 36, 99)),
+      format_clock_reading(reading_of(2099, 6, 5, 4, 3, 1, 80)) + "on",
+      "  88   1   4\t9: 12:+0. 5",
+      "-1 +2 003 4:5:6.7x",
+      "65624 1 4 65545:0:0.0 ",
+  };
+}
+
+// Run records as the logger writes them: names and arguments short, empty and longer than
+// sixteen bytes, readings on both sides of 2000; and a few in the other forms that are read.
+std::vector<std::string> base_records() {
+  const clock_reading start_1988 = reading_of(1988, 3, 14, 9, 15, 2, 31);
+  const clock_reading end_1988 = reading_of(1988, 3, 14, 9, 22, 40, 6);
+  const clock_reading end_1999 = reading_of(1999, 12, 31, 23, 59, 58, 7);
+  const clock_reading start_2000 = reading_of(2000, 1, 1, 0, 0, 1, 93);
+  const clock_reading start_2026 = reading_of(2026, 10, 29, 18, 47, 36, 99);
+  const clock_reading end_2026 = reading_of(2026, 10, 30, 2, 5, 4, 8);
+  return {
+      format_run_record(start_1988, end_1988, 457.75, "edit", "report.txt"),
+      format_run_record(end_1999, start_2000, -3.5, "C:\\WORDPROC\\BIN\\WP.EXE",
+                        "letter to the bank about the account"),
+      format_run_record(start_2026, end_2026, 0.05, "ls", ""),
+      format_run_record(start_2000, start_2026, 843386375.06, "x", "-l"),
+      // Sixteen digits, more than a double holds exactly.
+      format_run_record(start_1988, end_2026, 98765432109876.54, "sixteen_chars_xy", "]"),
+      "  88   1   4\t9: 12:+0. 5 88 1 4 99:-1:0.0 |  1.5e2 {[x]} {[]}",
+      "88 01 04 09:12:00.055 0088 001 04 09:18:40.05 |x.5 {[a]B]} {[x}y]}",
+  };
+}
+
+// The reference itself, on lines whose parts are known.
+TEST(record_scanning, the_reference_takes_lines_apart_by_the_field_rules) {
+  struct record_case {
+    std::string line;
+    std::string parts;  // readings, elapsed seconds, name and arguments; empty when rejected
+  };
+  const record_case cases[] = {
+      {"88 03 14 09:15:02.31 88 03 14 09:22:40.06 | 457.75 {[edit]} {[report.txt]}",
+       "88 3 14 9:15:2.31, 88 3 14 9:22:40.6, 457.75, [edit], [report.txt]"},
+      {"100 01 01 00:00:01.93 126 10 29 18:47:36.99 | -3.50 {[a]B]} {[x}y]}",
+       "100 1 1 0:0:1.93, 126 10 29 18:47:36.99, -3.5, [a], [{[]"},
+      {"65624 1 -4 65545:0:0.0 88 1 4 40000:0:+0. 00 |  1e1 {[}a}b]} {[c]}",
+       "88 1 -4 9:0:0.0, 88 1 4 -25536:0:0.0, 10, [}], [ {[c]"},
+      {"88 1 4 9:0:0.0 88 1 4 9:0:0.0 x|y.5e {[ab",
+       "88 1 4 9:0:0.0, 88 1 4 9:0:0.0, 0.5, [ab], []"},
+      {"88 1 4 9:0:0.0 88 1 4 9:0:0.0 | 1 {[]} {[x]}", ""},
+      {"88 1 4 9:0:0.0 88 1 4 9 :0:0.0 | 1 {[x]} {[x]}", ""},
+      {"88 1 4 9:0:0.0 88 1 4 9:0:0.0 | 1e999 {[x]} {[x]}", ""},
+      {"88 1 4 9:0:0.0 88 1 4 9:0:0.0 |{[1 {[x]} {[x]}", ""},
+      // No hexadecimal form: the number is the 0, and the search for "{[" goes on after it.
+      {"88 1 4 9:0:0.0 88 1 4 9:0:0.0 | 0x10 {[x]} {[y]}",
+       "88 1 4 9:0:0.0, 88 1 4 9:0:0.0, 0, [x], [y]"},
+  };
+  for (const record_case& c : cases) {
+    run_record_parts parts;
+    std::string found;
+    if (reference::read_run_record(c.line.c_str(), parts)) {
+      char elapsed[32];
+      std::snprintf(elapsed, sizeof elapsed, "%g", parts.elapsed);
+      found = text_of(parts.start_reading) + ", " + text_of(parts.end_reading) + ", " + elapsed +
+              ", [" + std::string(parts.program_name, parts.program_name_length) + "], [" +
+              std::string(parts.argument_string, parts.argument_string_length) + "]";
+    }
+    EXPECT_EQ(found, c.parts) << c.line;
+  }
+}
+
+TEST(record_scanning, readings_with_any_byte_anywhere_scan_as_the_reference_does) {
+  for (const std::string& base : base_readings()) {
+    std::string difference;
+    for_each_mutation(base, [&](const std::string& text) {
+      if (difference.empty()) difference = reading_difference(text);
+    });
+    ASSERT_EQ(difference, "");
+  }
+}
+
+TEST(record_scanning, run_records_with_any_byte_anywhere_scan_as_the_reference_does) {
+  for (const std::string& base : base_records()) {
+    ASSERT_EQ(record_difference(base), "");
+    std::string difference;
+    for_each_mutation(base, [&](const std::string& text) {
+      if (difference.empty()) difference = record_difference(text);
+    });
+    ASSERT_EQ(difference, "");
+  }
+}
+
+// Lines made of the bytes that matter to the line forms, in any order, long and short.
+TEST(record_scanning, random_lines_of_field_bytes_scan_as_the_reference_does) {
+  constexpr char alphabet[] = " 0123456789:.|{[]}+-eE\t";
+  std::mt19937 random(12);
+  std::uniform_int_distribution<std::size_t> pick(0, sizeof alphabet - 2);
+  std::uniform_int_distribution<std::size_t> length_of(0, 90);
+  const std::string record = base_records()[0];
+  for (int i = 0; i < 100000; ++i) {
+    std::string line;
+    const std::size_t length = length_of(random);
+    // Half the lines start as a record does, so that more of them reach the later fields.
+    if (i % 2 == 0) line = record.substr(0, length);
+    while (line.size() < length) line += alphabet[pick(random)];
+    if (line.size() > 10) line[pick(random) % line.size()] = alphabet[pick(random)];
+    ASSERT_EQ(record_difference(line), "");
+    ASSERT_EQ(reading_difference(line), "");
+  }
+}
+
+}  // namespace
