@@ -1,5 +1,7 @@
 #include "reporter/folded_compare.h"
 
+#include <string>
+
 int folded_compare(const char* a, const char* b) { return folded_compare(a, b, std::string::npos); }
 
 int folded_compare(const char* a, const char* b, std::size_t n) {
@@ -10,10 +12,4 @@ int folded_compare(const char* a, const char* b, std::size_t n) {
     if (left == 0) return 0;
   }
   return 0;
-}
-
-void append_folded(std::string& key, const char* text, std::size_t limit) {
-  for (std::size_t i = 0; i < limit && text[i] != '\0'; ++i) {
-    key.push_back(static_cast<char>(fold_byte(static_cast<unsigned char>(text[i]))));
-  }
 }

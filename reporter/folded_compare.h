@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
 
 /// The byte as the folded comparison counts it: capitals A to Z as small letters, every other
 /// byte as its unsigned value.
@@ -13,7 +12,3 @@ inline unsigned char fold_byte(unsigned char byte) {
 /// compares at most the first n characters.
 int folded_compare(const char* a, const char* b);
 int folded_compare(const char* a, const char* b, std::size_t n);
-
-/// The folded bytes of at most the first `limit` characters of a text, appended to `key`.
-/// Two texts are equal under folded_compare(a, b, limit) exactly when they append the same.
-void append_folded(std::string& key, const char* text, std::size_t limit = std::string::npos);

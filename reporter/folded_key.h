@@ -58,6 +58,9 @@ inline std::uint64_t fold_word(std::uint64_t w) {
   return w | (capitals >> 2);  // 0x80 >> 2 is the bit that makes a capital small
 }
 
+// The word-at-a-time keys below take a word's first byte for its lowest, as on every target.
+static_assert(std::endian::native == std::endian::little, "keys are read low byte first");
+
 namespace folded_key_detail {
 
 // strnlen for the few characters of a key, without a call.
@@ -122,13 +125,9 @@ inline task_key make_task_key(const char* program_name, const char* argument_str
 /// 15 characters and a zero byte; read a word at a time, whatever follows the zero byte.
 inline program_key make_program_key_fixed(const char (&program_name)[16]) {
   using namespace folded_key_detail;
-  if constexpr (std::endian::native != std::endian::little) {
-    return key_of_bytes<2>(program_name, "", 0);
-  } else {
-    const std::uint64_t first = before_zero(load_word(program_name));
-    const std::uint64_t second = first >> 56 == 0 ? 0 : before_zero(load_word(program_name + 8), 7);
-    return program_key{{fold_word(first), fold_word(second)}};
-  }
+  const std::uint64_t first = before_zero(load_word(program_name));
+  const std::uint64_t second = first >> 56 == 0 ? 0 : before_zero(load_word(program_name + 8), 7);
+  return program_key{{fold_word(first), fold_word(second)}};
 }
 
 /// make_task_key of a name in a 16-byte buffer and an argument string in a buffer of at
@@ -139,16 +138,12 @@ task_key make_task_key_fixed(const char (&program_name)[16],
                              std::size_t argument_length) {
   static_assert(argument_size >= 16);
   using namespace folded_key_detail;
-  if constexpr (std::endian::native != std::endian::little) {
-    return key_of_bytes<4>(program_name, argument_string, argument_length);
-  } else {
-    const program_key name = make_program_key_fixed(program_name);
-    const unsigned first_limit = argument_length < 8 ? static_cast<unsigned>(argument_length) : 8;
-    const std::uint64_t third = before_zero(load_word(argument_string), first_limit);
-    const std::uint64_t fourth = argument_length <= 8 || third >> 56 == 0
-                                     ? 0
-                                     : before_zero(load_word(argument_string + 8),
-                                                   static_cast<unsigned>(argument_length - 8));
-    return task_key{{name.word[0], name.word[1], fold_word(third), fold_word(fourth)}};
-  }
+  const program_key name = make_program_key_fixed(program_name);
+  const unsigned first_limit = argument_length < 8 ? static_cast<unsigned>(argument_length) : 8;
+  const std::uint64_t third = before_zero(load_word(argument_string), first_limit);
+  const std::uint64_t fourth =
+      argument_length <= 8 || third >> 56 == 0
+          ? 0
+          : before_zero(load_word(argument_string + 8), static_cast<unsigned>(argument_length - 8));
+  return task_key{{name.word[0], name.word[1], fold_word(third), fold_word(fourth)}};
 }
