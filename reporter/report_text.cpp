@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "reporter/inert_text.h"
 #include "reporter/number_text.h"
 
 void report_text::make_room(std::size_t size) {
@@ -19,19 +20,32 @@ void report_text::append_large(const char* value, std::size_t size) {
   length_ = size;
 }
 
+// A field that is cut just inside a two-byte C1 control keeps the blank of its first byte.
+void report_text::append_inert_field(const char* value, std::size_t size) {
+  make_room(size);
+  if (capacity - length_ < size) return append_large(value, size);
+  char* const at = buffer_ + length_;
+  std::memcpy(at, value, size);
+  make_inert(at, size);
+  const auto last = static_cast<unsigned char>(value[size > 0 ? size - 1 : 0]);
+  const auto after = static_cast<unsigned char>(value[size]);
+  if (size > 0 && last == 0xc2 && after >= 0x80 && after <= 0x9f) at[size - 1] = ' ';
+  length_ += size;
+}
+
 report_text& report_text::field(const char* value) {
-  append(value, std::strlen(value));
+  append_inert_field(value, std::strlen(value));
   return *this;
 }
 
 report_text& report_text::field(const char* value, std::size_t limit) {
-  append(value, strnlen(value, limit));
+  append_inert_field(value, strnlen(value, limit));
   return *this;
 }
 
 report_text& report_text::padded(const char* value, std::size_t width) {
   const std::size_t size = std::strlen(value);
-  append(value, size);
+  append_inert_field(value, size);
   if (size < width) {
     make_room(width - size);
     std::memset(buffer_ + length_, ' ', width - size);

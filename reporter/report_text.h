@@ -21,11 +21,11 @@ class report_text {
     append(literal, size - 1);
     return *this;
   }
-  /// "%s" of a text read at run time.
+  /// "%s" of a text read at run time, its control bytes shown as blanks (inert_text.h).
   report_text& field(const char* value);
-  /// "%.Ns": at most `limit` characters of the value.
+  /// "%.Ns": at most `limit` characters of the value, control bytes shown as blanks.
   report_text& field(const char* value, std::size_t limit);
-  /// "%-Ns": the value, then blanks up to `width` characters.
+  /// "%-Ns": the value, then blanks up to `width` characters; control bytes as blanks.
   report_text& padded(const char* value, std::size_t width);
   /// "%lu"
   report_text& count(unsigned long value);
@@ -47,6 +47,8 @@ class report_text {
     std::memcpy(buffer_ + length_, value, size);
     length_ += size;
   }
+  // append() of a text from a log: its control bytes are made inert where it lands.
+  void append_inert_field(const char* value, std::size_t size);
   // append() of a text that does not fit in what is left.
   void append_large(const char* value, std::size_t size);
 

@@ -2,6 +2,7 @@
 
 #include "reporter/calendar.h"
 #include "reporter/reports.h"
+#include "reporter/true_interval.h"
 
 // Each "off" closes the interval opened by the "on" before it; the interval counts wholly for
 // the date of that "on". An "off" before any "on" has no interval and is left out. A day goes
@@ -25,7 +26,7 @@ void report_system_usage(system_log_reader& log, report_output& out) {
     }
     open_day = day;
     day_opened = true;
-    const double interval = elapsed_seconds(log.off_reading(), on);
+    const double interval = true_interval_seconds(log.off_reading(), on);
     system_total += interval;
     day_total += interval;
   }
