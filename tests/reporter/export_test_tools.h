@@ -1,0 +1,158 @@
+#pragma once
+
+// Helpers of the tests of the CSV, JSON, HTML and record outputs: a captured FILE*, the
+// reports of a small sample run, and the tools (sqlite3, python3, jq) that read the results.
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "reporter/calendar.h"
+#include "reporter/report_output.h"
+
+#ifndef _WIN32
+#include <stdlib.h>
+#include <sys/wait.h>
+#endif
+
+/// A temporary file that an output writes to, and the text written so far.
+class captured_file {
+ public:
+  captured_file() : file_(std::tmpfile()) {}
+  ~captured_file() {
+    if (file_ != nullptr) std::fclose(file_);
+  }
+  captured_file(const captured_file&) = delete;
+  captured_file& operator=(const captured_file&) = delete;
+
+  std::FILE* get() const { return file_; }
+
+  std::string text() const {
+    std::fflush(file_);
+    std::rewind(file_);
+    std::string text;
+    char buffer[4096];
+    std::size_t count;
+    while ((count = std::fread(buffer, 1, sizeof buffer, file_)) > 0) text.append(buffer, count);
+    std::fseek(file_, 0, SEEK_END);
+    return text;
+  }
+
+ private:
+  std::FILE* file_;
+};
+
+/// 5 March 2026 and the day after, as day numbers.
+inline std::uint32_t sample_day_1() { return day_number(3, 5, 126); }
+inline std::uint32_t sample_day_2() { return day_number(3, 6, 126); }
+
+/// Calls an output as the five reports do for a master log of three runs on two days (EDIT
+/// REPORT.TXT 400 s on the first, CALC 200 s on the first, EDIT report.txt 200 s on the
+/// second) and a system log of 8:30 on the first day and 1:00 on the second.
+inline void drive_sample_reports(report_output& out) {
+  const std::uint32_t day_1 = sample_day_1();
+  const std::uint32_t day_2 = sample_day_2();
+  out.report_start(report_kind::overall_tasks);
+  out.entry(report_kind::overall_tasks, {"CALC", "", 1, 200.0, 25.0});
+  out.entry(report_kind::overall_tasks, {"EDIT", "REPORT.TXT", 2, 600.0, 75.0});
+  out.overall_end(report_kind::overall_tasks, 800.0, true, day_1, day_2);
+
+  out.report_start(report_kind::daily_tasks);
+  out.day_start(report_kind::daily_tasks, day_1);
+  out.entry(report_kind::daily_tasks, {"EDIT", "REPORT.TXT", 1, 400.0, 400.0 * 100.0 / 600.0});
+  out.entry(report_kind::daily_tasks, {"CALC", "", 1, 200.0, 200.0 * 100.0 / 600.0});
+  out.day_end(report_kind::daily_tasks, day_1, 600.0);
+  out.day_start(report_kind::daily_tasks, day_2);
+  out.entry(report_kind::daily_tasks, {"EDIT", "report.txt", 1, 200.0, 100.0});
+  out.day_end(report_kind::daily_tasks, day_2, 200.0);
+  out.report_end(report_kind::daily_tasks);
+
+  out.report_start(report_kind::overall_programs);
+  out.entry(report_kind::overall_programs, {"CALC", nullptr, 1, 200.0, 25.0});
+  out.entry(report_kind::overall_programs, {"EDIT", nullptr, 2, 600.0, 75.0});
+  out.overall_end(report_kind::overall_programs, 800.0, true, day_1, day_2);
+
+  out.report_start(report_kind::daily_programs);
+  out.day_start(report_kind::daily_programs, day_1);
+  out.entry(report_kind::daily_programs, {"CALC", nullptr, 1, 200.0, 200.0 * 100.0 / 600.0});
+  out.entry(report_kind::daily_programs, {"EDIT", nullptr, 1, 400.0, 400.0 * 100.0 / 600.0});
+  out.day_end(report_kind::daily_programs, day_1, 600.0);
+  out.day_start(report_kind::daily_programs, day_2);
+  out.entry(report_kind::daily_programs, {"EDIT", nullptr, 1, 200.0, 100.0});
+  out.day_end(report_kind::daily_programs, day_2, 200.0);
+  out.report_end(report_kind::daily_programs);
+
+  out.report_start(report_kind::system_usage);
+  out.system_day(day_1, 30600.0);
+  out.system_end(true, day_2, 3600.0, 34200.0);
+  out.finish();
+}
+
+/// A program name and an argument string that no format may lose a byte of: a comma,
+/// quotes, line ends, an escape sequence, a byte that is no UTF-8, a C1 control, accents.
+inline const char* awkward_name() { return "we,ird \"name\""; }
+inline const char* awkward_arguments() { return "a\nb\r\x1b[31m \xff \xc2\x85 caf\xc3\xa9 <&>'"; }
+
+/// What a tool printed on standard output and its exit status.
+struct tool_result {
+  std::string out;
+  int status = -1;
+};
+
+/// Whether a program of this name is on the PATH (never on Windows, where these tests
+/// leave the tools out).
+inline bool tool_installed(const char* name) {
+#ifdef _WIN32
+  (void)name;
+  return false;
+#else
+  const std::string command = std::string("command -v ") + name + " >/dev/null 2>&1";
+  return std::system(command.c_str()) == 0;
+#endif
+}
+
+/// Runs a shell command line and collects its standard output.
+inline tool_result run_tool(const std::string& command_line) {
+  tool_result result;
+#ifndef _WIN32
+  std::FILE* pipe = popen(command_line.c_str(), "r");
+  if (pipe == nullptr) return result;
+  char buffer[4096];
+  std::size_t count;
+  while ((count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.out.append(buffer, count);
+  const int status = pclose(pipe);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#else
+  (void)command_line;
+#endif
+  return result;
+}
+
+/// A fresh directory for the files a tool reads, removed with its contents.
+class scratch_dir {
+ public:
+  scratch_dir() {
+#ifndef _WIN32
+    std::string pattern = (std::filesystem::temp_directory_path() / "wexa-export-XXXXXX").string();
+    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+#endif
+  }
+  ~scratch_dir() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+  }
+  scratch_dir(const scratch_dir&) = delete;
+  scratch_dir& operator=(const scratch_dir&) = delete;
+
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+  std::string write(const std::string& name, const std::string& content) const {
+    std::ofstream(file(name), std::ios::binary) << content;
+    return file(name);
+  }
+
+ private:
+  std::string path_;
+};

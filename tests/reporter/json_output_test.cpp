@@ -1,0 +1,98 @@
+#include "reporter/json_output.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/reporter/export_test_tools.h"
+
+namespace {
+
+const char sample_json[] =
+    R"({"report":"OT","date":null,"program":"CALC","arguments":"","runs":1,"seconds":200.00,"share":25.000}
+{"report":"OT","date":null,"program":"EDIT","arguments":"REPORT.TXT","runs":2,"seconds":600.00,"share":75.000}
+{"report":"DT","date":"2026-03-05","program":"EDIT","arguments":"REPORT.TXT","runs":1,"seconds":400.00,"share":66.667}
+{"report":"DT","date":"2026-03-05","program":"CALC","arguments":"","runs":1,"seconds":200.00,"share":33.333}
+{"report":"DT","date":"2026-03-06","program":"EDIT","arguments":"report.txt","runs":1,"seconds":200.00,"share":100.000}
+{"report":"OP","date":null,"program":"CALC","arguments":null,"runs":1,"seconds":200.00,"share":25.000}
+{"report":"OP","date":null,"program":"EDIT","arguments":null,"runs":2,"seconds":600.00,"share":75.000}
+{"report":"DP","date":"2026-03-05","program":"CALC","arguments":null,"runs":1,"seconds":200.00,"share":33.333}
+{"report":"DP","date":"2026-03-05","program":"EDIT","arguments":null,"runs":1,"seconds":400.00,"share":66.667}
+{"report":"DP","date":"2026-03-06","program":"EDIT","arguments":null,"runs":1,"seconds":200.00,"share":100.000}
+{"report":"SY","date":"2026-03-05","program":null,"arguments":null,"runs":null,"seconds":30600.00,"share":null}
+{"report":"SY","date":"2026-03-06","program":null,"arguments":null,"runs":null,"seconds":3600.00,"share":null}
+)";
+
+// The sample, and a task whose name and arguments hold every kind of awkward byte.
+std::string awkward_output() {
+  captured_file file;
+  json_output out(file.get());
+  drive_sample_reports(out);
+  out.report_start(report_kind::overall_tasks);
+  out.entry(report_kind::overall_tasks, {awkward_name(), awkward_arguments(), 1, 0.5, 100.0});
+  out.overall_end(report_kind::overall_tasks, 0.5, true, sample_day_1(), sample_day_1());
+  return file.text();
+}
+
+TEST(json_output, writes_one_object_per_row_with_null_for_missing_fields) {
+  captured_file file;
+  json_output out(file.get());
+  drive_sample_reports(out);
+  EXPECT_EQ(file.text(), sample_json);
+}
+
+TEST(json_output, writes_awkward_names_as_valid_utf8_with_controls_escaped) {
+  const std::string text = awkward_output();
+  EXPECT_EQ(text.substr(sizeof sample_json - 1),
+            "{\"report\":\"OT\",\"date\":null,\"program\":\"we,ird \\\"name\\\"\","
+            "\"arguments\":\"a\\nb\\r\\u001b[31m \xef\xbf\xbd \\u0085 caf\xc3\xa9 <&>'\","
+            "\"runs\":1,\"seconds\":0.50,\"share\":100.000}\n");
+}
+
+TEST(json_output, an_empty_run_writes_nothing) {
+  captured_file file;
+  json_output out(file.get());
+  out.report_start(report_kind::system_usage);
+  out.system_end(false, 0, 0.0, 0.0);
+  out.finish();
+  EXPECT_EQ(file.text(), "");
+}
+
+// Python's strict parser reads every line as one object with the keys in order, and the
+// awkward strings as the characters they hold.
+TEST(json_output, python_parses_every_line_to_the_values_written) {
+  if (!tool_installed("python3")) GTEST_SKIP() << "python3 is not installed";
+  const scratch_dir dir;
+  const std::string lines = dir.write("reports.jsonl", awkward_output());
+  const std::string script = dir.write("check.py", R"(import json, sys
+keys = ["report", "date", "program", "arguments", "runs", "seconds", "share"]
+total = 0.0
+with open(sys.argv[1], "rb") as f:
+    raw = f.read()
+for line in raw.decode("utf-8").split("\n")[:-1]:
+    row = json.loads(line)
+    assert list(row) == keys, list(row)
+    total += row["seconds"]
+print(round(total, 2))
+print(json.dumps([row["program"], row["arguments"], row["runs"], row["share"]]))
+)");
+  const tool_result result = run_tool("python3 " + script + " " + lines + " 2>&1");
+  ASSERT_EQ(result.status, 0) << result.out;
+  EXPECT_EQ(result.out,
+            "37400.5\n"
+            "[\"we,ird \\\"name\\\"\", \"a\\nb\\r\\u001b[31m \\ufffd \\u0085 caf\\u00e9 <&>'\", "
+            "1, 100.0]\n");
+}
+
+TEST(json_output, jq_reads_the_rows_and_sums_each_report) {
+  if (!tool_installed("jq")) GTEST_SKIP() << "jq is not installed";
+  const scratch_dir dir;
+  const std::string lines = dir.write("reports.jsonl", awkward_output());
+  const tool_result result =
+      run_tool("jq -s -c 'group_by(.report) | map([.[0].report, (map(.seconds) | add)])' " + lines +
+               " 2>&1");
+  ASSERT_EQ(result.status, 0) << result.out;
+  EXPECT_EQ(result.out, "[[\"DP\",800],[\"DT\",800],[\"OP\",800],[\"OT\",800.5],[\"SY\",34200]]\n");
+}
+
+}  // namespace
