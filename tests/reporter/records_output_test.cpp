@@ -1,0 +1,115 @@
+#include "reporter/records_output.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/reporter/export_test_tools.h"
+
+namespace {
+
+logged_reading at(int year, int month, int day, int hours, int minutes, int seconds,
+                  int hundredths) {
+  logged_reading reading;
+  reading.year = static_cast<std::int16_t>(year - 1900);
+  reading.month = static_cast<std::int16_t>(month);
+  reading.day = static_cast<std::int16_t>(day);
+  reading.hours = static_cast<std::int16_t>(hours);
+  reading.minutes = static_cast<std::int16_t>(minutes);
+  reading.seconds = static_cast<std::int16_t>(seconds);
+  reading.hundredths = static_cast<std::int16_t>(hundredths);
+  return reading;
+}
+
+// Two runs as a master log holds them, the second with awkward bytes.
+void drive_sample_records(records_output& out) {
+  out.record(at(2026, 12, 24, 9, 3, 38, 32), at(2026, 12, 24, 9, 10, 18, 32), 400.0, "EDIT",
+             "REPORT.TXT");
+  out.record(at(2026, 12, 24, 23, 59, 59, 99), at(2026, 12, 25, 0, 0, 1, 4), 1.05, awkward_name(),
+             awkward_arguments());
+  out.finish();
+}
+
+TEST(records_output, csv_writes_the_header_and_a_row_per_run) {
+  captured_file file;
+  {
+    csv_records_output out(file.get());
+    EXPECT_EQ(file.text(), "start,end,seconds,program,arguments\n");
+    drive_sample_records(out);
+  }
+  EXPECT_EQ(file.text(),
+            "start,end,seconds,program,arguments\n"
+            "2026-12-24T09:03:38.32,2026-12-24T09:10:18.32,400.00,EDIT,REPORT.TXT\n"
+            "2026-12-24T23:59:59.99,2026-12-25T00:00:01.04,1.05,\"we,ird \"\"name\"\"\","
+            "\"a\nb\r\x1b[31m \xff \xc2\x85 caf\xc3\xa9 <&>'\"\n");
+}
+
+TEST(records_output, json_writes_an_object_per_run) {
+  captured_file file;
+  json_records_output out(file.get());
+  drive_sample_records(out);
+  EXPECT_EQ(file.text(),
+            "{\"start\":\"2026-12-24T09:03:38.32\",\"end\":\"2026-12-24T09:10:18.32\","
+            "\"seconds\":400.00,\"program\":\"EDIT\",\"arguments\":\"REPORT.TXT\"}\n"
+            "{\"start\":\"2026-12-24T23:59:59.99\",\"end\":\"2026-12-25T00:00:01.04\","
+            "\"seconds\":1.05,\"program\":\"we,ird \\\"name\\\"\",\"arguments\":"
+            "\"a\\nb\\r\\u001b[31m \xef\xbf\xbd \\u0085 caf\xc3\xa9 <&>'\"}\n");
+}
+
+TEST(records_output, html_writes_one_table_with_text_inert_and_escaped) {
+  captured_file file;
+  html_records_output out(file.get(), "Runs <all>");
+  drive_sample_records(out);
+  const std::string page = file.text();
+  EXPECT_EQ(page.rfind("<!DOCTYPE html>\n", 0), 0u);
+  EXPECT_NE(page.find("<title>Runs &lt;all&gt;</title>"), std::string::npos);
+  EXPECT_NE(page.find("<tr><td class=\"n\">2026-12-24T09:03:38.32</td><td class=\"n\">"
+                      "2026-12-24T09:10:18.32</td><td class=\"n\">0:06:40.00</td>"
+                      "<td class=\"t\">EDIT</td><td class=\"t\">REPORT.TXT</td></tr>\n"),
+            std::string::npos);
+  EXPECT_NE(page.find("<td class=\"t\">we,ird &quot;name&quot;</td><td class=\"t\">a b  [31m "
+                      "\xef\xbf\xbd    caf\xc3\xa9 &lt;&amp;&gt;&#39;</td></tr>\n"),
+            std::string::npos);
+  EXPECT_NE(page.find("</table>\n<p class=\"note\">2 runs</p>\n</body>\n</html>\n"),
+            std::string::npos);
+}
+
+// The records go into SQLite as they were logged: the same bytes, times SQLite reads as
+// times, and the seconds they hold.
+TEST(records_output, sqlite_loads_the_csv_records_unchanged) {
+  if (!tool_installed("sqlite3")) GTEST_SKIP() << "sqlite3 is not installed";
+  captured_file file;
+  csv_records_output out(file.get());
+  drive_sample_records(out);
+  const scratch_dir dir;
+  const std::string csv = dir.write("runs.csv", file.text());
+  const std::string script = dir.write(
+      "check.sql", ".import --csv " + csv +
+                       " runs\n"
+                       "select printf('%.2f', sum(seconds)), count(*) from runs;\n"
+                       "select printf('%.2f', (julianday(end) - julianday(start)) * 86400) "
+                       "from runs order by rowid;\n"
+                       "select hex(program), hex(arguments) from runs where rowid = 2;\n");
+  const tool_result result = run_tool("sqlite3 -batch :memory: < " + script + " 2>&1");
+  ASSERT_EQ(result.status, 0) << result.out;
+  EXPECT_EQ(result.out,
+            "401.05|2\n400.00\n1.05\n"
+            "77652C69726420226E616D6522|610A620D1B5B33316D20FF20C28520636166C3A9203C263E27\n");
+}
+
+TEST(records_output, the_html_page_is_well_formed_xml) {
+  if (!tool_installed("python3")) GTEST_SKIP() << "python3 is not installed";
+  captured_file file;
+  html_records_output out(file.get(), "Runs \"all\" & more");
+  drive_sample_records(out);
+  const scratch_dir dir;
+  const std::string page = dir.write("runs.html", file.text());
+  const tool_result result = run_tool(
+      "python3 -c 'import sys, xml.etree.ElementTree as t; r = t.parse(sys.argv[1]).getroot(); "
+      "print(len(r.findall(\".//tr\")), r.find(\".//h1\").text)' " +
+      page + " 2>&1");
+  ASSERT_EQ(result.status, 0) << result.out;
+  EXPECT_EQ(result.out, "3 Runs \"all\" & more\n");
+}
+
+}  // namespace
