@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the reporter's fuzz target and runs it for about a minute on the seed corpus.
-# Exits non-zero when the fuzzer finds a crash, a leak, a hang or a wrong exit code.
+# Exits non-zero when the fuzzer finds a crash, a leak, a hang, a wrong exit code or a line
+# that the fast and the plain scan path take apart differently.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,12 +16,13 @@ if [ ${#missing[@]} -gt 0 ]; then
   apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
-out=build/fuzz
+out=${FUZZ_BUILD_DIR:-build/fuzz}
+# CMake builds the target (WEXO_BUILD_FUZZ) from the reporter's own library.
 fuzz/build.sh "$out"
 
 # New inputs go to a scratch folder; the seed corpus in the repository stays as it is.
 rm -rf "$out/smoke-corpus" "$out/artifacts"
 mkdir -p "$out/smoke-corpus" "$out/artifacts"
-"$out/reporter_fuzzer" "$out/smoke-corpus" fuzz/corpus \
+"$out/fuzz/reporter_fuzzer" "$out/smoke-corpus" fuzz/corpus \
   -max_total_time="${FUZZ_SECONDS:-60}" -timeout=10 -rss_limit_mb=2048 -close_fd_mask=2 \
   -print_final_stats=1 -artifact_prefix="$out/artifacts/"

@@ -1,27 +1,16 @@
 #!/usr/bin/env bash
-# Builds the reporter's fuzz target with clang, apart from the main (GCC) build.
-# Usage: fuzz/build.sh [output directory]   (default: build/fuzz)
+# Builds the reporter's fuzz target with clang, apart from the main (GCC) build, through
+# CMake's WEXO_BUILD_FUZZ option: the reporter library and common come from their own targets.
+# Usage: fuzz/build.sh [build directory]   (default: build/fuzz; the target is its
+# fuzz/reporter_fuzzer)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${1:-$root/build/fuzz}
-mkdir -p "$out/objects"
 
 cxx=${CXX_FUZZ:-$(command -v clang++-14 || command -v clang++)}
-flags=(-std=c++20 -g -O1 -fno-omit-frame-pointer -I"$root"
-       -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all)
-
-sources=("$root"/common/*.cpp "$root"/reporter/*.cpp)
-objects=()
-for source in "${sources[@]}"; do
-  case $(basename "$source") in
-    main.cpp | host_win32.cpp) continue ;;
-  esac
-  relative=${source#"$root"/}
-  object="$out/objects/${relative//\//_}.o"
-  "$cxx" "${flags[@]}" -c "$source" -o "$object"
-  objects+=("$object")
-done
-"$cxx" "${flags[@]}" -c "$root/fuzz/reporter_fuzzer.cpp" -o "$out/objects/reporter_fuzzer.o"
-"$cxx" -fsanitize=fuzzer,address,undefined "$out/objects/reporter_fuzzer.o" "${objects[@]}" \
-  -o "$out/reporter_fuzzer"
-echo "built $out/reporter_fuzzer"
+# A Debug build with -O1: fast enough to fuzz, with no hardening of optimised builds that
+# would stand in the sanitizers' way.
+cmake -S "$root" -B "$out" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_BUILD_TYPE=Debug \
+  -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DWEXO_BUILD_FUZZ=ON -DWEXO_BUILD_TESTS=OFF
+cmake --build "$out" --target reporter_fuzzer
+echo "built $out/fuzz/reporter_fuzzer"
