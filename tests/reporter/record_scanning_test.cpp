@@ -222,12 +222,12 @@ std::string shown(const std::string& bytes) {
 // Compares every scanner with the reference on the text, for each fill of the room after it.
 // Returns a description of the first difference, or nothing.
 std::string reading_difference(const std::string& bytes) {
-  const scan_buffer plain(bytes, '\0');
+  const scan_buffer unfilled(bytes, '\0');
   logged_reading expected_reading;
-  const char* expected_end = plain.text();
+  const char* expected_end = unfilled.text();
   const bool expected_accepted = reference::read_reading(expected_end, expected_reading);
   const std::string expected =
-      reading_outcome(expected_accepted, expected_reading, plain.text(), expected_end);
+      reading_outcome(expected_accepted, expected_reading, unfilled.text(), expected_end);
   for (const char fill : room_fills) {
     const scan_buffer buffer(bytes, fill);
     for (const reading_scanner& scanner : reading_scanners) {
@@ -245,10 +245,10 @@ std::string reading_difference(const std::string& bytes) {
 }
 
 std::string record_difference(const std::string& bytes) {
-  const scan_buffer plain(bytes, '\0');
+  const scan_buffer unfilled(bytes, '\0');
   run_record_parts expected_parts;
-  const bool expected_accepted = reference::read_run_record(plain.text(), expected_parts);
-  const std::string expected = record_outcome(expected_accepted, expected_parts, plain.text());
+  const bool expected_accepted = reference::read_run_record(unfilled.text(), expected_parts);
+  const std::string expected = record_outcome(expected_accepted, expected_parts, unfilled.text());
   for (const char fill : room_fills) {
     const scan_buffer buffer(bytes, fill);
     for (const record_scanner& scanner : record_scanners) {
