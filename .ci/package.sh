@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Builds the Debian package from a build folder (default build/default), installs it with
-# dpkg, runs both programs from /usr/bin on a temporary log directory, and removes the
-# package again. Needs root; installs dpkg-dev and file (for dpkg-shlibdeps) when missing.
+# Builds the Debian package from a build folder (default build/default), checks it with
+# lintian (any error or warning fails), installs it with dpkg, runs both programs from /usr/bin
+# on a temporary log directory, checks the units, the completion and the enabling of the system
+# unit, and removes and purges the package again. Needs root; installs dpkg-dev and file (for
+# dpkg-shlibdeps) and lintian when missing. Where systemd runs, installing starts the system
+# unit for real: its records stay in /var/lib/wexo, as they do after any purge.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/default}
@@ -15,6 +18,7 @@ fi
 missing=()
 command -v dpkg-shlibdeps >/dev/null || missing+=(dpkg-dev)
 command -v file >/dev/null || missing+=(file)
+command -v lintian >/dev/null || missing+=(lintian)
 command -v cpack >/dev/null || missing+=(cmake)
 if [ ${#missing[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
@@ -40,7 +44,7 @@ work=$(mktemp -d)
 installed=0
 cleanup() {
   if [ "$installed" -eq 1 ]; then
-    "${as_root[@]}" dpkg -r wexo >/dev/null || echo "package: dpkg -r wexo failed" >&2
+    "${as_root[@]}" dpkg -P wexo >/dev/null || echo "package: dpkg -P wexo failed" >&2
   fi
   rm -rf "$work"
 }
@@ -53,11 +57,40 @@ deb=$(find "$work/package" -maxdepth 1 -name 'wexo_*.deb' | head -n 1)
 echo "+ dpkg-deb --info $deb"
 dpkg-deb --info "$deb"
 
+# Every tag is shown, informational ones too; an error or a warning fails (exit 2), and so
+# does lintian itself failing (exit 1).
+echo "+ lintian --display-info --pedantic --fail-on error,warning $(basename "$deb")"
+status=0
+lintian --display-info --pedantic --fail-on error,warning "$deb" >"$work/lintian.txt" \
+  2>"$work/lintian.err" || status=$?
+cat "$work/lintian.txt"
+grep -v '^running with root privileges is not recommended' "$work/lintian.err" >&2 || true
+if [ "$status" -ne 0 ] || grep -Eq '^[EW]: ' "$work/lintian.txt"; then
+  echo "package: lintian found errors or warnings, or failed (exit $status)" >&2
+  exit 1
+fi
+
 echo "+ dpkg -i $(basename "$deb")"
 "${as_root[@]}" dpkg -i "$deb"
 installed=1
-dpkg -L wexo | grep -qx /usr/share/man/man1/wexo.1 || { echo "package: wexo.1 missing" >&2; exit 1; }
-dpkg -L wexo | grep -qx /usr/share/man/man1/wexa.1 || { echo "package: wexa.1 missing" >&2; exit 1; }
+dpkg -L wexo >"$work/files"
+for file in /usr/share/man/man1/wexo.1.gz /usr/share/man/man1/wexa.1.gz \
+    /usr/share/doc/wexo/copyright /usr/share/doc/wexo/changelog.gz \
+    /usr/lib/systemd/system/wexo-power.service /usr/lib/systemd/user/wexo-session.service \
+    /usr/share/bash-completion/completions/wexo /usr/share/bash-completion/completions/wexa; do
+  grep -qx "$file" "$work/files" || { echo "package: $file missing" >&2; exit 1; }
+done
+for unit in /usr/lib/systemd/system/wexo-power.service /usr/lib/systemd/user/wexo-session.service; do
+  grep -qx 'ExecStart=/usr/bin/wexo -on' "$unit" ||
+    { echo "package: $unit does not run /usr/bin/wexo -on" >&2; exit 1; }
+done
+# The package enables the system unit, also where systemd does not run (a chroot, a container).
+wants=/etc/systemd/system/multi-user.target.wants/wexo-power.service
+[ -L "$wants" ] || { echo "package: wexo-power.service not enabled ($wants missing)" >&2; exit 1; }
+if [ -d /run/systemd/system ]; then
+  systemctl is-active --quiet wexo-power.service ||
+    { echo "package: wexo-power.service not started" >&2; exit 1; }
+fi
 
 mkdir "$work/logs"
 echo "+ WEXO=$work/logs /usr/bin/wexo -t true"
@@ -76,8 +109,13 @@ grep -q '^	true twas executed 1 time for ' "$work/report.txt" ||
 
 echo "+ dpkg -r wexo"
 "${as_root[@]}" dpkg -r wexo
-installed=0
-for program in /usr/bin/wexo /usr/bin/wexa; do
+for program in /usr/bin/wexo /usr/bin/wexa /usr/lib/systemd/system/wexo-power.service; do
   [ ! -e "$program" ] || { echo "package: $program left behind by dpkg -r" >&2; exit 1; }
 done
-echo "package: built, installed, ran and removed $(basename "$deb")"
+echo "+ dpkg -P wexo"
+"${as_root[@]}" dpkg -P wexo
+installed=0
+for link in "$wants" /etc/systemd/system/wexo-power.service; do
+  [ ! -L "$link" ] || { echo "package: $link left behind by dpkg -P" >&2; exit 1; }
+done
+echo "package: built, checked, installed, ran, removed and purged $(basename "$deb")"

@@ -1,9 +1,11 @@
 #!/bin/sh
-# Installs the build into a temporary prefix and runs both installed programs from there.
-# Arguments: the cmake program, the build folder.
+# Installs the build into a temporary prefix, checks what is there, and runs both installed
+# programs from there.
+# Arguments: the cmake program, the build folder, the source folder.
 set -u
 cmake=$1
 build=$2
+source=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 prefix=$work/prefix
@@ -20,9 +22,23 @@ if ! "$cmake" --install "$build" --prefix "$prefix" >"$work/install.out" 2>&1; t
   exit 1
 fi
 
-for file in bin/wexo bin/wexa share/man/man1/wexo.1 share/man/man1/wexa.1 \
-    share/doc/wexo/README.md share/doc/wexo/LICENSE; do
+for file in bin/wexo bin/wexa share/doc/wexo/README.md share/doc/wexo/LICENSE \
+    share/doc/wexo/copyright lib/systemd/system/wexo-power.service \
+    lib/systemd/user/wexo-session.service share/zsh/vendor-completions/_wexo \
+    share/zsh/vendor-completions/_wexa; do
   [ -f "$prefix/$file" ] || fail "not installed: $file"
+done
+# Manual pages and the changelog go compressed; each holds its source whole.
+for pair in man/wexo.1:share/man/man1/wexo.1.gz man/wexa.1:share/man/man1/wexa.1.gz \
+    packaging/debian/changelog:share/doc/wexo/changelog.gz; do
+  if ! gzip -dc "$prefix/${pair#*:}" 2>/dev/null | cmp -s - "$source/${pair%%:*}"; then
+    fail "${pair#*:} is not ${pair%%:*} compressed"
+  fi
+done
+# bash-completion loads the completion of a command from a file named after it.
+for program in wexo wexa; do
+  cmp -s "$prefix/share/bash-completion/completions/$program" "$source/completion/$program.bash" ||
+    fail "share/bash-completion/completions/$program is not completion/$program.bash"
 done
 for program in wexo wexa; do
   [ -x "$prefix/bin/$program" ] || fail "not executable: bin/$program"

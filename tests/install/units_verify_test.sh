@@ -1,0 +1,56 @@
+#!/bin/sh
+# Installs the build into a temporary prefix and checks both installed units with
+# `systemd-analyze verify`: the system unit as the system manager reads it, the user unit as a
+# user's manager does. Any complaint fails, also those verify prints without failing (an
+# unknown key). Exits 77 (skipped) when systemd-analyze is missing or cannot verify here.
+# Arguments: the cmake program, the build folder.
+set -u
+cmake=$1
+build=$2
+command -v systemd-analyze >/dev/null 2>&1 || { echo "systemd-analyze not installed (Debian package systemd)"; exit 77; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+prefix=$work/prefix
+failures=0
+
+# A user manager needs a runtime folder; a private one keeps the tester's own out of it.
+mkdir -m 700 "$work/runtime" "$work/home"
+verify() {
+  if [ "$1" = --user ]; then
+    HOME=$work/home XDG_RUNTIME_DIR=$work/runtime systemd-analyze --user verify --man=no "$2" 2>&1
+  else
+    systemd-analyze verify --man=no "$2" 2>&1
+  fi
+}
+
+# A unit that verify must pass tells whether it can run here at all (it needs no running
+# systemd, but may be kept from starting its manager).
+printf '[Unit]\nDescription=probe\n[Service]\nType=oneshot\nExecStart=/bin/true\n' >"$work/probe.service"
+for mode in --system --user; do
+  if ! out=$(verify $mode "$work/probe.service") || [ -n "$out" ]; then
+    echo "systemd-analyze $mode verify cannot run here: $out"
+    exit 77
+  fi
+done
+
+if ! "$cmake" --install "$build" --prefix "$prefix" >"$work/install.out" 2>&1; then
+  cat "$work/install.out"
+  echo "FAIL: cmake --install"
+  exit 1
+fi
+
+for unit in --system:lib/systemd/system/wexo-power.service --user:lib/systemd/user/wexo-session.service; do
+  mode=${unit%%:*}
+  file=$prefix/${unit#*:}
+  if [ ! -f "$file" ]; then
+    echo "FAIL: not installed: ${unit#*:}"
+    failures=$((failures + 1))
+  elif ! out=$(verify "$mode" "$file") || [ -n "$out" ]; then
+    echo "FAIL: systemd-analyze $mode verify ${unit#*:}:"
+    echo "$out"
+    failures=$((failures + 1))
+  fi
+done
+
+[ "$failures" -eq 0 ] || exit 1
+echo "systemd-analyze verify passes both units"
