@@ -1,0 +1,121 @@
+#include "reporter/chart_data.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "reporter/calendar.h"
+
+namespace {
+
+std::uint32_t day_of(int year, int month, int day) {
+  return day_number(static_cast<std::int16_t>(month), static_cast<std::int16_t>(day),
+                    static_cast<std::int16_t>(year - 1900));
+}
+
+std::string labels(const std::vector<chart_bar>& bars) {
+  std::string text;
+  for (const chart_bar& bar : bars) {
+    text +=
+        bar.label + "=" + std::to_string(static_cast<int>(bar.seconds)) + (bar.other ? "* " : " ");
+  }
+  return text;
+}
+
+std::string joined(const std::vector<std::string>& words) {
+  std::string text;
+  for (const std::string& word : words) text += (text.empty() ? "" : " ") + word;
+  return text;
+}
+
+TEST(chart_data, top_bars_keep_the_most_time_and_sum_the_rest) {
+  std::vector<chart_bar> bars;
+  for (int i = 1; i <= 6; ++i) bars.push_back({"p" + std::to_string(i), i * 10.0});
+  EXPECT_EQ(labels(top_bars(bars, 3, "programs")), "p6=60 p5=50 p4=40 other (3 programs)=60* ");
+  // One bar left out would stand alone in "other": it is shown as itself.
+  EXPECT_EQ(labels(top_bars(bars, 5, "programs")), "p6=60 p5=50 p4=40 p3=30 p2=20 p1=10 ");
+  // Equal times keep the order given.
+  EXPECT_EQ(labels(top_bars({{"b", 5.0}, {"a", 5.0}, {"c", 7.0}}, 10, "tasks")), "c=7 b=5 a=5 ");
+  EXPECT_EQ(labels(top_bars({}, 10, "tasks")), "");
+}
+
+TEST(chart_data, the_span_of_the_days_chooses_the_column) {
+  EXPECT_EQ(span_of(0, 0), column_span::day);
+  EXPECT_EQ(span_of(0, 366), column_span::day);
+  EXPECT_EQ(span_of(0, 367), column_span::week);
+  EXPECT_EQ(span_of(0, 3 * 366), column_span::week);
+  EXPECT_EQ(span_of(0, 3 * 366 + 1), column_span::month);
+  EXPECT_EQ(span_of(0, 30 * 366 + 1), column_span::year);
+}
+
+TEST(chart_data, columns_run_through_the_days_in_calendar_order) {
+  const std::vector<day_amount> amounts = {
+      {day_of(2026, 3, 6), "EDIT", 100.0},
+      {day_of(2026, 3, 5), "EDIT", 400.0},
+      {day_of(2026, 3, 5), "CALC", 200.0},
+      {day_of(2026, 3, 6), "EDIT", 50.0},  // the day came back: the same column
+      {day_of(2026, 3, 9), "CALC", 10.0},
+  };
+  const column_chart chart = columns_by_date("Time by program", amounts, 8, "programs");
+  EXPECT_EQ(chart.title, "Time by program per day");
+  EXPECT_EQ(chart.axis_title, "day");
+  EXPECT_EQ(joined(chart.columns), "2026-03-05 2026-03-06 2026-03-07 2026-03-08 2026-03-09");
+  EXPECT_EQ(joined(chart.series), "EDIT CALC");
+  EXPECT_FALSE(chart.last_series_is_other);
+  ASSERT_EQ(chart.seconds.size(), 2u);
+  EXPECT_EQ(chart.seconds[0], (std::vector<double>{400.0, 150.0, 0.0, 0.0, 0.0}));
+  EXPECT_EQ(chart.seconds[1], (std::vector<double>{200.0, 0.0, 0.0, 0.0, 10.0}));
+}
+
+TEST(chart_data, long_spans_give_weeks_months_or_years) {
+  // ISO weeks: 1 January 2026 is a Thursday (week 1 of 2026); 1 January 2027 is a Friday,
+  // in week 53 of 2026; 4 January 2027 begins week 1 of 2027.
+  const std::vector<day_amount> weekly = {
+      {day_of(2025, 12, 29), "a", 1.0}, {day_of(2026, 1, 4), "a", 2.0},
+      {day_of(2026, 1, 5), "a", 4.0},   {day_of(2027, 1, 1), "a", 8.0},
+      {day_of(2027, 1, 4), "a", 16.0},
+  };
+  const column_chart weeks = columns_by_date("T", weekly, 8, "tasks");
+  EXPECT_EQ(weeks.title, "T per ISO week");
+  ASSERT_EQ(weeks.columns.size(), 54u);
+  EXPECT_EQ(weeks.columns[0] + " " + weeks.columns[1] + " " + weeks.columns[2],
+            "2026-W01 2026-W02 2026-W03");
+  EXPECT_EQ(weeks.columns[52] + " " + weeks.columns[53], "2026-W53 2027-W01");
+  const std::vector<double>& week = weeks.seconds[0];
+  EXPECT_EQ((std::vector<double>{week[0], week[1], week[2], week[52], week[53]}),
+            (std::vector<double>{3.0, 4.0, 0.0, 8.0, 16.0}));
+
+  const column_chart months = columns_by_date("T",
+                                              {{day_of(2020, 1, 31), "a", 1.0},
+                                               {day_of(2020, 1, 1), "a", 1.0},
+                                               {day_of(2026, 12, 1), "a", 1.0}},
+                                              8, "tasks");
+  ASSERT_EQ(months.columns.size(), 7u * 12);
+  EXPECT_EQ(months.columns[0] + " " + months.columns[1] + " " + months.columns[83],
+            "2020-01 2020-02 2026-12");
+  EXPECT_EQ(months.seconds[0][0], 2.0);
+  EXPECT_EQ(months.seconds[0][83], 1.0);
+
+  // A damaged reading far in the future or before 1900 makes a span of years.
+  const column_chart years = columns_by_date("T",
+                                             {{day_of(1988, 1, 4), "a", 1.0},
+                                              {day_of(1826, 5, 1), "a", 1.0},
+                                              {day_of(32000, 1, 1), "a", 1.0}},
+                                             8, "tasks");
+  EXPECT_EQ(joined(years.columns), "1826 1988 32000");
+}
+
+TEST(chart_data, series_beyond_the_kept_ones_are_summed_as_other) {
+  std::vector<day_amount> amounts;
+  for (int i = 0; i < 12; ++i) {
+    amounts.push_back({day_of(2026, 3, 5), "p" + std::to_string(i), 100.0 + i});
+    amounts.push_back({day_of(2026, 3, 6), "p" + std::to_string(i), 1.0});
+  }
+  const column_chart chart = columns_by_date("T", amounts, 8, "programs");
+  EXPECT_EQ(joined(chart.series), "p11 p10 p9 p8 p7 p6 p5 p4 other (4 programs)");
+  EXPECT_TRUE(chart.last_series_is_other);
+  EXPECT_EQ(chart.seconds[8], (std::vector<double>{100.0 + 101.0 + 102.0 + 103.0, 4.0}));
+}
+
+}  // namespace
