@@ -11,6 +11,22 @@ set(WEXO_DEBIAN_MAINTAINER
     CACHE STRING "Maintainer named in the Debian package")
 
 install(TARGETS wexo wexa RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# A stripped install (cpack, cmake --install --strip) also drops the compiler's notes, as
+# Debian's own packages do.
+if(NOT WIN32 AND CMAKE_STRIP)
+  install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+      foreach(program wexo wexa)
+        set(bindir \"${CMAKE_INSTALL_BINDIR}\")
+        if(NOT IS_ABSOLUTE \"\${bindir}\")
+          set(bindir \"\${CMAKE_INSTALL_PREFIX}/\${bindir}\")
+        endif()
+        execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+                                \"\$ENV{DESTDIR}\${bindir}/\${program}\" COMMAND_ERROR_IS_FATAL ANY)
+      endforeach()
+    endif()
+  ")
+endif()
 
 # Manual pages and the changelog are installed compressed, as Debian wants them: gzip -9n
 # keeps no name and no time stamp, so the same page always gives the same bytes.
