@@ -4,6 +4,7 @@
 // source file that implements this header (host_posix.cpp, ...); nothing else in the
 // project calls the system directly for these jobs.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,10 @@ namespace host {
 /// One sample of the local clock; date and time come from the same instant.
 clock_reading read_clock();
 
+/// Nanoseconds on this host's steady clock, which no clock setting or summer-time change
+/// moves; only differences count.
+std::int64_t steady_nanoseconds();
+
 /// How an attempt to run a command ended.
 struct run_outcome {
   bool started = false;  ///< false: the command could not be run, see error_kind
@@ -25,9 +30,15 @@ struct run_outcome {
 
 /// Runs a command with its arguments, one entry each, and waits for it to end. The command
 /// is looked up by this host's rules and inherits the environment and the console; console
-/// interrupts reach the command and leave the caller running.
+/// interrupts reach the command and leave the caller running, and a request to end the
+/// caller (POSIX: SIGHUP, SIGTERM) is passed on to the command.
 run_outcome run_and_wait(const std::string& command_name,
                          const std::vector<std::string>& arguments);
+
+/// Whether the logger's first argument, which begins with '/', is a command given by its
+/// path rather than a switch. POSIX: it holds a further '/' or names a file that exists.
+/// Windows, where '/' begins switches, says no.
+bool is_command_path(const std::string& first_argument);
 
 /// The argument string of a run: the command's arguments as one text, the way this host
 /// would hand them over on a single command line.
@@ -35,6 +46,11 @@ std::string join_arguments(const std::vector<std::string>& arguments);
 
 /// This host's own description of an error kind, without a line end.
 std::string describe_error(int error_kind);
+
+/// From now on a write to a closed pipe or past the file size limit fails with an error
+/// instead of ending the program (POSIX: SIGPIPE and SIGXFSZ are ignored). Called once no
+/// command is left to run, so that no command inherits it.
+void report_failed_writes();
 
 /// The value of an environment variable, looked up by its exact name.
 std::optional<std::string> find_environment(const std::string& name);
@@ -53,23 +69,45 @@ std::string log_directory_prefix(const std::optional<std::string>& directory);
 /// unless it ends in one already, then the file name.
 std::string reporter_log_path(const std::string& directory, std::string_view file_name);
 
-/// A log file opened for appending; it is created when missing and closed when destroyed.
+/// Who may read a log that the logger creates (an existing log keeps its own mode).
+enum class new_log_mode {
+  private_to_user,  ///< the user alone (0600): a log of command lines
+  as_umask_allows,  ///< everyone the umask lets read it (0644 under 022): a log of on and off
+};
+
+/// A log file opened for appending one line; closed when destroyed. In a directory that
+/// others may write to, it refuses what another user may have planted there.
 class append_file {
  public:
-  append_file() = default;
+  explicit append_file(new_log_mode mode) : mode_(mode) {}
   append_file(const append_file&) = delete;
   append_file& operator=(const append_file&) = delete;
   ~append_file();
 
-  /// Opens the file for appending, creating it when missing; false when it cannot be opened.
-  bool open(const std::string& path);
+  /// Makes sure that a line can be appended later: opens the file when it exists, and
+  /// otherwise checks that its directory exists and the user may create files in it.
+  /// False when neither holds, or when what lies there is refused.
+  bool reserve(const std::string& path);
 
-  /// Appends one line and this host's line end in a single write, then closes the file;
-  /// false when the write or the close failed.
+  /// Opens the file reserved, creating it when it is (still) missing; false when it cannot
+  /// be opened.
+  bool open();
+
+  /// Appends one line and this host's line end in a single write, with a line end in front
+  /// when the file does not end in one (a torn last line), then closes the file; false when
+  /// the write or the close failed.
   bool write_line_and_close(std::string_view line);
 
  private:
-  int descriptor_ = -1;
+  new_log_mode mode_;
+#ifdef _WIN32
+  std::string path_;      ///< the path reserved; empty when none
+  void* file_ = nullptr;  ///< the open file's handle
+#else
+  int directory_ = -1;   ///< the directory that holds the file, opened by reserve
+  int descriptor_ = -1;  ///< the open file
+  std::string name_;     ///< the file's name in that directory
+#endif
 };
 
 }  // namespace host

@@ -1,14 +1,17 @@
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 
 #include "common/host.h"
 
@@ -35,43 +38,100 @@ clock_reading read_clock() {
   return reading;
 }
 
+std::int64_t steady_nanoseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
 namespace {
 
-// Ignores SIGINT and SIGQUIT for as long as it lives, as system() does while its child runs.
-class interrupts_ignored {
+// The command that SIGHUP and SIGTERM are passed on to while it runs, or 0. A signal
+// handler can reach nothing but static storage.
+volatile sig_atomic_t signalled_command = 0;
+
+void pass_on(int signal) {
+  const pid_t command = signalled_command;
+  if (command > 0) kill(command, signal);
+}
+
+// The signal handling while a command runs. SIGINT and SIGQUIT, which the terminal sends to
+// the command itself, are ignored, as system() does. SIGHUP (a closed terminal) and SIGTERM
+// would end the logger before it writes the record: they are passed on to the command,
+// unless they were ignored already (nohup), which the command then inherits. They are held
+// back until the command is known.
+class command_signals {
  public:
-  interrupts_ignored() {
+  command_signals() {
+    sigemptyset(&passed_on_);
+    sigaddset(&passed_on_, SIGHUP);
+    sigaddset(&passed_on_, SIGTERM);
+    sigprocmask(SIG_BLOCK, &passed_on_, &saved_mask_);
+
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
-    sigaction(SIGINT, &ignore, &saved_interrupt_);
-    sigaction(SIGQUIT, &ignore, &saved_quit_);
+    struct sigaction forward {};
+    forward.sa_handler = pass_on;
+    forward.sa_mask = passed_on_;
+    forward.sa_flags = SA_RESTART;
+    for (std::size_t i = 0; i < std::size(handled); ++i) {
+      sigaction(handled[i], nullptr, &saved_[i]);
+      const bool interrupt = handled[i] == SIGINT || handled[i] == SIGQUIT;
+      if (interrupt) {
+        sigaction(handled[i], &ignore, nullptr);
+      } else if (saved_[i].sa_handler != SIG_IGN) {
+        sigaction(handled[i], &forward, nullptr);
+      }
+    }
   }
-  ~interrupts_ignored() {
-    sigaction(SIGINT, &saved_interrupt_, nullptr);
-    sigaction(SIGQUIT, &saved_quit_, nullptr);
+  ~command_signals() {
+    ended();
+    for (std::size_t i = 0; i < std::size(handled); ++i) sigaction(handled[i], &saved_[i], nullptr);
+    sigprocmask(SIG_SETMASK, &saved_mask_, nullptr);
   }
-  interrupts_ignored(const interrupts_ignored&) = delete;
-  interrupts_ignored& operator=(const interrupts_ignored&) = delete;
+  command_signals(const command_signals&) = delete;
+  command_signals& operator=(const command_signals&) = delete;
+
+  // The command runs: what was held back, and every signal from now on, goes on to it.
+  void started(pid_t command) {
+    signalled_command = command;
+    sigprocmask(SIG_SETMASK, &saved_mask_, nullptr);
+  }
+
+  // The command has ended: nothing is passed on any more.
+  void ended() {
+    sigprocmask(SIG_BLOCK, &passed_on_, nullptr);
+    signalled_command = 0;
+  }
+
+  // In the child, before it starts the command: the handling and the mask that the logger
+  // found, for the command to inherit.
+  void restore_in_child() const {
+    for (std::size_t i = 0; i < std::size(handled); ++i) sigaction(handled[i], &saved_[i], nullptr);
+    sigprocmask(SIG_SETMASK, &saved_mask_, nullptr);
+  }
 
  private:
-  struct sigaction saved_interrupt_ {};
-  struct sigaction saved_quit_ {};
+  static constexpr int handled[] = {SIGINT, SIGQUIT, SIGHUP, SIGTERM};
+  struct sigaction saved_[std::size(handled)]{};
+  sigset_t passed_on_{};
+  sigset_t saved_mask_{};
 };
 
 // Starts one program file; returns 0 and the child's pid, or the error of the attempt.
 // vfork lends the child this process's memory until the file has started, so nothing is
 // copied and the child can hand back the error of a start that failed; the child runs
-// nothing but system calls. It gets back the default handling of the two interrupts that
-// the logger ignores while the command runs. (posix_spawn would visit every signal's
-// handling in the child, which costs more than all the rest of starting it.)
-int spawn_file(const std::string& path, char* const argv[], pid_t& child) {
+// nothing but system calls. It gets back the signal handling that the logger found.
+// (posix_spawn would visit every signal's handling in the child, which costs more than all
+// the rest of starting it.)
+int spawn_file(const std::string& path, char* const argv[], const command_signals& signals,
+               pid_t& child) {
   const char* const file = path.c_str();
   volatile int start_error = 0;
   const pid_t pid = vfork();
   if (pid == 0) {
-    signal(SIGINT, SIG_DFL);
-    signal(SIGQUIT, SIG_DFL);
+    signals.restore_in_child();
     execve(file, argv, environ);
     start_error = errno;
     _exit(127);
@@ -99,9 +159,10 @@ int missing_file_error(const std::string& path) {
 }
 
 // Starts the command: a name with a '/' as given, any other name along PATH.
-int spawn_command(const std::string& name, char* const argv[], pid_t& child) {
+int spawn_command(const std::string& name, char* const argv[], const command_signals& signals,
+                  pid_t& child) {
   if (name.empty()) return ENOENT;
-  if (name.find('/') != std::string::npos) return spawn_file(name, argv, child);
+  if (name.find('/') != std::string::npos) return spawn_file(name, argv, signals, child);
 
   const char* path_value = std::getenv("PATH");
   if (path_value == nullptr) return ENOENT;
@@ -115,7 +176,7 @@ int spawn_command(const std::string& name, char* const argv[], pid_t& child) {
     candidate += '/';
     candidate += name;
     int result = missing_file_error(candidate);
-    if (result == 0) result = spawn_file(candidate, argv, child);
+    if (result == 0) result = spawn_file(candidate, argv, signals, child);
     if (!search_goes_on(result)) return result;
     if (result == EACCES && first_denial == 0) first_denial = EACCES;
     if (end == path_list.size()) break;
@@ -144,13 +205,20 @@ run_outcome run_and_wait(const std::string& command_name,
   argv.push_back(nullptr);
 
   run_outcome outcome;
-  interrupts_ignored while_the_command_runs;
+  command_signals while_the_command_runs;
   pid_t child = 0;
-  const int error = spawn_command(command_name, argv.data(), child);
+  const int error = spawn_command(command_name, argv.data(), while_the_command_runs, child);
   if (error != 0) {
     outcome.error_kind = error;
     return outcome;
   }
+  while_the_command_runs.started(child);
+  // The child is waited for without reaping it, so that no signal can be passed on to
+  // another process that gets its pid; then it is reaped.
+  siginfo_t ended{};
+  while (waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+  }
+  while_the_command_runs.ended();
   int status = 0;
   while (waitpid(child, &status, 0) < 0) {
     if (errno != EINTR) {
@@ -163,6 +231,13 @@ run_outcome run_and_wait(const std::string& command_name,
   return outcome;
 }
 
+bool is_command_path(const std::string& first_argument) {
+  if (first_argument.size() < 2 || first_argument[0] != '/') return false;
+  if (first_argument.find('/', 1) != std::string::npos) return true;
+  struct stat info;
+  return lstat(first_argument.c_str(), &info) == 0;
+}
+
 std::string join_arguments(const std::vector<std::string>& arguments) {
   std::string joined;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -173,6 +248,11 @@ std::string join_arguments(const std::vector<std::string>& arguments) {
 }
 
 std::string describe_error(int error_kind) { return std::strerror(error_kind); }
+
+void report_failed_writes() {
+  signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
+}
 
 std::optional<std::string> find_environment(const std::string& name) {
   const char* value = std::getenv(name.c_str());
@@ -203,22 +283,156 @@ std::string reporter_log_path(const std::string& directory, std::string_view fil
   return path;
 }
 
-append_file::~append_file() {
-  if (descriptor_ >= 0) close(descriptor_);
+namespace {
+
+// Every open of a log: for appending, kept from the commands, never the controlling
+// terminal, and not waiting for a reader when it is a FIFO (which is then refused).
+constexpr int log_open_flags = O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+
+// A directory that others than its owner may write in and that is sticky, like /tmp: there
+// another user may plant a file or a link under the log's name.
+bool shared_sticky(const struct stat& directory) {
+  return (directory.st_mode & S_ISVTX) != 0 && (directory.st_mode & (S_IWGRP | S_IWOTH)) != 0;
 }
 
-bool append_file::open(const std::string& path) {
-  descriptor_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+// The rule of the kernel's protected_symlinks and protected_regular, checked here because
+// many systems turn them off: in a shared sticky directory only what belongs to the user or
+// to the directory's owner is followed or opened.
+bool trusted_owner(const struct stat& directory, uid_t owner) {
+  return !shared_sticky(directory) || owner == geteuid() || owner == directory.st_uid;
+}
+
+// Opens for reading and appending (reading tells whether the file ends in a line end), or
+// for appending alone when the file may not be read.
+int open_for_append(int directory, const char* name, int flags, mode_t mode) {
+  const int descriptor = openat(directory, name, O_RDWR | log_open_flags | flags, mode);
+  if (descriptor >= 0 || errno != EACCES) return descriptor;
+  return openat(directory, name, O_WRONLY | log_open_flags | flags, mode);
+}
+
+// Whether what was opened may take the log: a regular file, in a shared sticky directory
+// only one of a trusted owner unless the logger made it or a trusted link led to it; or a
+// character device such as /dev/null. A FIFO, a socket or a directory is refused.
+bool acceptable(int descriptor, const struct stat& directory, bool vouched_for) {
+  struct stat info;
+  if (fstat(descriptor, &info) != 0) return false;
+  if (S_ISREG(info.st_mode)) return vouched_for || trusted_owner(directory, info.st_uid);
+  return S_ISCHR(info.st_mode);
+}
+
+// Opens the log `name` in the directory: an existing one, or with `create` a new one of the
+// given mode. The checks are made on what was opened: the name is first opened without
+// following a link; a link is followed only when its owner is trusted. -1 with errno set
+// when it cannot be opened or is refused.
+int open_log_in(int directory, const std::string& name, bool create, mode_t mode) {
+  struct stat directory_info;
+  if (fstat(directory, &directory_info) != 0) return -1;
+  // A few rounds, for a name that another process makes or changes in between.
+  for (int round = 0; round < 4; ++round) {
+    bool vouched_for = false;
+    int descriptor = open_for_append(directory, name.c_str(), O_NOFOLLOW, 0);
+    if (descriptor < 0 && errno == ELOOP) {
+      struct stat link;
+      if (fstatat(directory, name.c_str(), &link, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      if (!S_ISLNK(link.st_mode)) continue;
+      if (!trusted_owner(directory_info, link.st_uid)) {
+        errno = EACCES;
+        return -1;
+      }
+      descriptor = open_for_append(directory, name.c_str(), create ? O_CREAT : 0, mode);
+      vouched_for = true;
+    } else if (descriptor < 0 && errno == ENOENT && create) {
+      descriptor = open_for_append(directory, name.c_str(), O_CREAT | O_EXCL | O_NOFOLLOW, mode);
+      if (descriptor < 0 && errno == EEXIST) continue;
+      vouched_for = true;
+    }
+    if (descriptor < 0) return -1;
+    if (!acceptable(descriptor, directory_info, vouched_for)) {
+      close(descriptor);
+      errno = EACCES;
+      return -1;
+    }
+    fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+    return descriptor;
+  }
+  errno = ELOOP;
+  return -1;
+}
+
+// Whether a line appended now would need a line end in front: the file is a regular one
+// whose last byte is not a line end. A file that cannot be read is taken as whole. Another
+// logger's record may be half in the file for a moment (a write across a page grows the
+// file twice), so a last byte that is not a line end counts only once the size holds still.
+bool ends_torn(int descriptor, struct stat& info) {
+  for (int look = 0; look < 5; ++look) {
+    if (!S_ISREG(info.st_mode) || info.st_size == 0) return false;
+    char last = '\n';
+    if (pread(descriptor, &last, 1, info.st_size - 1) != 1 || last == '\n') return false;
+    const off_t seen = info.st_size;
+    const timespec moment{0, 2'000'000};
+    nanosleep(&moment, nullptr);
+    if (fstat(descriptor, &info) != 0) return false;
+    if (info.st_size == seen) return true;
+  }
+  return true;
+}
+
+// Whether `size` more bytes stay within the file size limit; a write across it would store
+// a part of the line.
+bool within_size_limit(const struct stat& info, std::size_t size) {
+  if (!S_ISREG(info.st_mode)) return true;
+  rlimit limit{};
+  if (getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return true;
+  return static_cast<rlim_t>(info.st_size) + size <= limit.rlim_cur;
+}
+
+}  // namespace
+
+append_file::~append_file() {
+  if (descriptor_ >= 0) close(descriptor_);
+  if (directory_ >= 0) close(directory_);
+}
+
+bool append_file::reserve(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::string directory = slash == std::string::npos ? "."
+                                : slash == 0               ? "/"
+                                                           : path.substr(0, slash);
+  name_ = slash == std::string::npos ? path : path.substr(slash + 1);
+#ifdef O_PATH
+  directory_ = ::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+#else
+  directory_ = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+#endif
+  if (directory_ < 0) return false;
+  descriptor_ = open_log_in(directory_, name_, false, 0);
+  if (descriptor_ >= 0) return true;
+  if (errno != ENOENT) return false;
+  return faccessat(directory_, ".", W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+bool append_file::open() {
+  if (descriptor_ >= 0) return true;
+  if (directory_ < 0) return false;
+  const mode_t mode = mode_ == new_log_mode::private_to_user ? 0600 : 0666;
+  descriptor_ = open_log_in(directory_, name_, true, mode);
   return descriptor_ >= 0;
 }
 
 bool append_file::write_line_and_close(std::string_view line) {
-  std::string record(line);
+  struct stat info {};
+  fstat(descriptor_, &info);
+  std::string record;
+  record.reserve(line.size() + 2);
+  if (ends_torn(descriptor_, info)) record += '\n';
+  record += line;
   record += '\n';
-  ssize_t written;
-  do {
-    written = write(descriptor_, record.data(), record.size());
-  } while (written < 0 && errno == EINTR);
+  ssize_t written = -1;
+  if (within_size_limit(info, record.size())) {
+    do {
+      written = write(descriptor_, record.data(), record.size());
+    } while (written < 0 && errno == EINTR);
+  }
   const bool whole = written == static_cast<ssize_t>(record.size());
   const bool closed = close(descriptor_) == 0;
   descriptor_ = -1;

@@ -19,22 +19,33 @@ bool is_switch(const std::string& argument, const char* lower_word) {
 
 }  // namespace
 
-logger_request parse_command_line(const std::vector<std::string>& arguments) {
+logger_request parse_command_line(const std::vector<std::string>& arguments,
+                                  command_path_test is_command_path) {
   logger_request request;
   if (arguments.empty()) return request;
 
   const std::string& first = arguments[0];
-  if (is_switch(first, "off")) {
+  if (first == "--help") {
+    request.what = logger_request::action::help;
+    return request;
+  }
+  if (first == "--version") {
+    request.what = logger_request::action::version;
+    return request;
+  }
+  // A path may begin with '/' too (POSIX: /usr/bin/env); the host tells which it is.
+  const bool switch_like = is_switch_char(first[0]) && !(first[0] == '/' && is_command_path(first));
+  if (switch_like && is_switch(first, "off")) {
     request.what = logger_request::action::power_off;
     return request;
   }
-  if (is_switch(first, "on")) {
+  if (switch_like && is_switch(first, "on")) {
     request.what = logger_request::action::power_on;
     return request;
   }
 
   std::size_t command_index = 0;
-  if (is_switch_char(first[0])) {
+  if (switch_like) {
     if (first.size() < 2 || (first[1] != 't' && first[1] != 'T')) return request;
     request.terse = true;
     command_index = 1;

@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "common/host.h"
+#include "common/version.h"
 
 namespace {
 
@@ -18,6 +19,16 @@ std::string usage_text() {
          as_line("\t[-on] and [-off] record system turnon and turnoff time") +
          as_line("\tin the system record.\n");
 }
+
+std::string help_text() {
+  return usage_text() +
+         "Long options:\n"
+         "\t--help        Shows this text\n"
+         "\t--version     Shows the version\n"
+         "\nThe manual page wexo(1) tells more.\n";
+}
+
+std::string version_text() { return std::string("wexo ") + project_version + "\n"; }
 
 std::string run_failure_message(int error_kind) {
   std::string reason;
@@ -38,4 +49,9 @@ std::string open_failure_message(const char* what, const std::string& path) {
 
 std::string write_failure_message(const char* what, const std::string& path) {
   return std::string(fatal_prefix) + "Couldn't write " + what + ".  File is \"" + path + "\"\n\n";
+}
+
+std::string report_failure_message(int error_kind) {
+  return "WEXO: Error - Couldn't write run report to standard output (" +
+         host::describe_error(error_kind) + ")\n";
 }

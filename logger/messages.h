@@ -8,6 +8,12 @@ inline constexpr char fatal_prefix[] = "WEXO: Fatal Error - ";
 /// The logger's usage text, line ends included.
 std::string usage_text();
 
+/// The usage text, the long options and where the manual page is, for --help.
+std::string help_text();
+
+/// The name and version of the program and a line end, for --version.
+std::string version_text();
+
 /// The message for a command that could not be run, prefix and line end included.
 std::string run_failure_message(int error_kind);
 
@@ -16,3 +22,7 @@ std::string open_failure_message(const char* what, const std::string& path);
 
 /// The message for a log that could not be written or closed.
 std::string write_failure_message(const char* what, const std::string& path);
+
+/// The message, for standard error, for a run report that standard output did not take;
+/// the run is recorded all the same.
+std::string report_failure_message(int error_kind);

@@ -101,6 +101,16 @@ TEST_F(logger_run, run_report_record_and_exit_code) {
        "",
        "126 12 22 10:00:00.00 126 12 22 10:00:01.00 | 1.00 {[true]} {[one two three]}\n",
        0},
+      {"C1 controls in UTF-8 become blanks, other UTF-8 stays",
+       {"-t", "true",
+        "red\xc2\x9b"
+        "31m",
+        "caf\xc3\xa9\xc2\x85"},
+       "2026-12-22 10:00:00",
+       "1",
+       "",
+       "126 12 22 10:00:00.00 126 12 22 10:00:01.00 | 1.00 {[true]} {[red  31m caf\xc3\xa9  ]}\n",
+       0},
   };
   for (const run_case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -112,6 +122,32 @@ TEST_F(logger_run, run_report_record_and_exit_code) {
     EXPECT_EQ(result.exit_code, c.exit_code);
     EXPECT_EQ(fresh.read("WEXO.UTG"), c.record);
     EXPECT_FALSE(fresh.read("SYSUSAGE.UTG"));
+  }
+}
+
+TEST_F(logger_run, runs_across_a_summer_time_change_are_timed_by_the_steady_clock) {
+  const struct {
+    const char* start;  // local time in Berlin
+    const char* step;
+    const char* record;
+  } cases[] = {
+      // 01:59 CET to 03:01 CEST: the wall clock says 1:02 hours, two minutes passed.
+      {"2026-03-29 01:59:00", "120",
+       "126 03 29 01:59:00.00 126 03 29 03:01:00.00 | 120.00 {[true]} {[]}\n"},
+      // 01:59 CEST to 02:01 CET: the wall clock says two minutes, 1:02 hours passed.
+      {"2026-10-25 01:59:00", "3720",
+       "126 10 25 01:59:00.00 126 10 25 02:01:00.00 | 3720.00 {[true]} {[]}\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.start);
+    temp_dir fresh;
+    const process_result result = run_process(
+        WEXO_PATH, {"true"}, fake_clock_options(fresh.path(), c.start, c.step, "Europe/Berlin"));
+    const std::string record = c.record;
+    EXPECT_EQ(result.out, "Program started at " + record.substr(0, 22) + "\nProgram  ended  at " +
+                              record.substr(22, 22) + "\nProgram took " +
+                              record.substr(46, record.find(' ', 46) - 46) + " seconds to run\n");
+    EXPECT_EQ(fresh.read("WEXO.UTG"), c.record);
   }
 }
 
@@ -196,7 +232,6 @@ TEST_F(logger_run, failures_print_their_message_and_touch_no_log) {
                                     12));
   chmod(logs.file("garbage").c_str(), 0755);
   const std::string prefix = "WEXO: Fatal Error - ";
-  const std::string long_argument(124, 'a');
   const struct {
     const char* name;
     std::vector<std::string> arguments;
@@ -205,9 +240,6 @@ TEST_F(logger_run, failures_print_their_message_and_touch_no_log) {
       {"missing program", {"no-such-program-here"}, prefix + "Bad command or file name\n\n"},
       {"terse with no command", {"-t"}, prefix + "Bad command or file name\n\n"},
       {"missing path", {"-t", logs.file("nothing")}, prefix + "Bad command or file name\n\n"},
-      {"argument string of 125",
-       {"true", long_argument.substr(0, 62), long_argument.substr(0, 62)},
-       prefix + "Environment or command line too big\n"},
       {"not executable", {"-t", logs.file("not-a-program")}, prefix + "Permission denied\n"},
       {"not a program", {"-t", logs.file("garbage")}, prefix + "Not an executable file\n\n"},
   };
@@ -222,15 +254,34 @@ TEST_F(logger_run, failures_print_their_message_and_touch_no_log) {
   }
 }
 
-TEST_F(logger_run, an_argument_string_of_124_runs) {
-  const std::string half(61, 'a');
-  const process_result result =
-      run_process(WEXO_PATH, {"-t", "true", half, half + "b"},
-                  fake_clock_options(logs.path(), "1988-03-14 09:15:02", "1"));
-  EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.exit_code, 0);
-  EXPECT_EQ(logs.read("WEXO.UTG"), "88 03 14 09:15:02.00 88 03 14 09:15:03.00 | 1.00 {[true]} {[" +
-                                       half + " " + half + "b]}\n");
+TEST_F(logger_run, argument_strings_of_any_length_run_and_are_recorded_cut) {
+  // The command tells how many bytes its argument string has.
+  logs.write("count", "#!/bin/sh\nprintf '%s' \"$*\" | wc -c\n");
+  chmod(logs.file("count").c_str(), 0755);
+  const std::string a(5'000, 'a'), b(4'999, 'b');
+  const struct {
+    std::vector<std::string> arguments;
+    std::size_t length;
+  } cases[] = {
+      {{a.substr(0, 61), a.substr(0, 61) + "b"}, 124},
+      {{a.substr(0, 62), a.substr(0, 62)}, 125},
+      {{a, b}, 10'000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.length);
+    temp_dir fresh;
+    process_options options = fake_clock_options(fresh.path(), "1988-03-14 09:15:02", "1");
+    options.environment["PATH"] = logs.path() + ":/usr/bin:/bin";
+    std::vector<std::string> arguments{"-t", "count"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    const process_result result = run_process(WEXO_PATH, arguments, options);
+    EXPECT_EQ(result.out, std::to_string(c.length) + "\n");
+    EXPECT_EQ(result.exit_code, 0);
+    const std::string joined = c.arguments[0] + " " + c.arguments[1];
+    EXPECT_EQ(fresh.read("WEXO.UTG"),
+              "88 03 14 09:15:02.00 88 03 14 09:15:03.00 | 1.00 {[count]} {[" +
+                  joined.substr(0, 127) + "]}\n");
+  }
 }
 
 TEST_F(logger_run, a_long_command_name_runs_and_is_recorded_cut) {
@@ -249,22 +300,19 @@ TEST_F(logger_run, a_long_command_name_runs_and_is_recorded_cut) {
                                        program.substr(0, 63) + "]} {[]}\n");
 }
 
-TEST_F(logger_run, logs_that_cannot_be_opened) {
+TEST_F(logger_run, a_missing_log_directory_runs_nothing) {
   const std::string missing = logs.file("missing");
   const process_options options = fake_clock_options(missing, "1988-03-14 09:15:02", "1");
-  const process_result run = run_process(WEXO_PATH, {"sh", "-c", "exit 4"}, options);
-  EXPECT_EQ(run.out,
-            "Program started at 88 03 14 09:15:02.00 \n"
-            "Program  ended  at 88 03 14 09:15:03.00 \n"
-            "Program took 1.00 seconds to run\n"
-            "WEXO: Fatal Error - Couldn't open master file.  File is \"" +
-                missing + "/WEXO.UTG\"\n\n");
+  const process_result run = run_process(WEXO_PATH, {"echo", "ran"}, options);
+  EXPECT_EQ(run.out, "WEXO: Fatal Error - Couldn't open master file.  File is \"" + missing +
+                         "/WEXO.UTG\"\n\n");
   EXPECT_EQ(run.exit_code, 255);
 
   const process_result power = run_process(WEXO_PATH, {"-on"}, options);
   EXPECT_EQ(power.out, "WEXO: Fatal Error - Couldn't open system log file.  File is \"" + missing +
                            "/SYSUSAGE.UTG\"\n\n");
   EXPECT_EQ(power.exit_code, 255);
+  EXPECT_FALSE(std::filesystem::exists(missing));
 }
 
 TEST_F(logger_run, logs_that_cannot_be_written) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "common/version.h"
 #include "support/process_runner.h"
 
 namespace {
@@ -13,13 +14,7 @@ const char usage_text[] =
 
 TEST(logger_usage, prints_usage_and_ends_with_255) {
   for (const std::vector<std::string>& arguments :
-       {std::vector<std::string>{},
-        {"-x"},
-        {"-"},
-        {"/"},
-        {"/q", "ls"},
-        // A path that begins with '/' is read as a switch; such commands follow -t.
-        {"/usr/bin/true"}}) {
+       {std::vector<std::string>{}, {"-x"}, {"-"}, {"/"}, {"/q", "ls"}, {"-h"}, {"--HELP"}}) {
     temp_dir logs;
     process_options options;
     options.environment["WEXO"] = logs.path();
@@ -29,6 +24,31 @@ TEST(logger_usage, prints_usage_and_ends_with_255) {
     EXPECT_EQ(result.exit_code, 255);
     EXPECT_FALSE(logs.read("WEXO.UTG"));
     EXPECT_FALSE(logs.read("SYSUSAGE.UTG"));
+  }
+}
+
+TEST(logger_usage, long_options_for_help_and_version) {
+  const struct {
+    std::vector<std::string> arguments;
+    std::string out;
+  } cases[] = {
+      {{"--help"},
+       usage_text + std::string("Long options:\n"
+                                "\t--help        Shows this text\n"
+                                "\t--version     Shows the version\n"
+                                "\nThe manual page wexo(1) tells more.\n")},
+      {{"--version"}, "wexo " + std::string(project_version) + "\n"},
+      {{"--version", "true"}, "wexo " + std::string(project_version) + "\n"},
+  };
+  for (const auto& c : cases) {
+    temp_dir logs;
+    process_options options;
+    options.environment["WEXO"] = logs.path();
+    const process_result result = run_process(WEXO_PATH, c.arguments, options);
+    EXPECT_EQ(result.out, c.out) << testing::PrintToString(c.arguments);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_FALSE(logs.read("WEXO.UTG"));
   }
 }
 

@@ -86,49 +86,72 @@ TEST(reliability_logger, a_command_ended_by_a_signal_is_recorded) {
   }
 }
 
-TEST(reliability_logger, a_log_directory_that_cannot_take_the_logs) {
+// Runs the logger as nobody when the test runs as root, so that file permissions bite.
+process_result run_wexo_unprivileged(const std::vector<std::string>& arguments,
+                                     const process_options& options) {
+  if (geteuid() != 0) return run_process(WEXO_PATH, arguments, options);
+  std::vector<std::string> words{"--reuid=65534", "--regid=65534", "--clear-groups", WEXO_PATH};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  return run_process("/usr/bin/setpriv", words, options);
+}
+
+// The logger refuses before the command runs, so the command prints nothing.
+void expect_refused(const std::string& directory,
+                    process_result (*run)(const std::vector<std::string>&,
+                                          const process_options&)) {
   const std::string prefix = "WEXO: Fatal Error - ";
-  const std::string run_report =
-      "Program started at 88 03 14 09:15:02.00 \n"
-      "Program  ended  at 88 03 14 09:15:03.00 \n"
-      "Program took 1.00 seconds to run\n";
-  const bool as_root = geteuid() == 0;
+  process_options options;
+  options.environment["WEXO"] = directory;
+  const process_result run_result = run({"echo", "ran"}, options);
+  EXPECT_EQ(run_result.out,
+            prefix + "Couldn't open master file.  File is \"" + directory + "/WEXO.UTG\"\n\n");
+  EXPECT_EQ(run_result.exit_code, 255);
+
+  const process_result power = run({"-off"}, options);
+  EXPECT_EQ(power.out, prefix + "Couldn't open system log file.  File is \"" + directory +
+                           "/SYSUSAGE.UTG\"\n\n");
+  EXPECT_EQ(power.exit_code, 255);
+}
+
+process_result run_wexo(const std::vector<std::string>& arguments, const process_options& options) {
+  return run_process(WEXO_PATH, arguments, options);
+}
+
+TEST(reliability_logger, a_log_directory_that_cannot_take_the_logs) {
   const struct {
     const char* name;
     void (*prepare)(const temp_dir&);
     const char* directory;  // below the temporary directory
-    bool permissions_bite;  // the case depends on file permissions, which root passes
   } cases[] = {
       {"a directory path through a regular file",
-       [](const temp_dir& dir) { dir.write("plain", "text\n"); }, "plain", false},
+       [](const temp_dir& dir) { dir.write("plain", "text\n"); }, "plain"},
       {"the log names a directory",
        [](const temp_dir& dir) {
          mkdir(dir.file("logs").c_str(), 0755);
          mkdir(dir.file("logs/WEXO.UTG").c_str(), 0755);
          mkdir(dir.file("logs/SYSUSAGE.UTG").c_str(), 0755);
        },
-       "logs", false},
-      {"a directory without write permission",
-       [](const temp_dir& dir) { mkdir(dir.file("locked").c_str(), 0555); }, "locked", true},
+       "logs"},
+      {"a missing directory", [](const temp_dir&) {}, "missing"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    if (c.permissions_bite && as_root) continue;
     temp_dir dir;
     c.prepare(dir);
-    const std::string directory = dir.file(c.directory);
-    const process_options options = fake_clock_options(directory, "1988-03-14 09:15:02", "1");
-
-    const process_result run = run_process(WEXO_PATH, {"sh", "-c", "exit 4"}, options);
-    EXPECT_EQ(run.out, run_report + prefix + "Couldn't open master file.  File is \"" + directory +
-                           "/WEXO.UTG\"\n\n");
-    EXPECT_EQ(run.exit_code, 255);
-
-    const process_result power = run_process(WEXO_PATH, {"-off"}, options);
-    EXPECT_EQ(power.out, prefix + "Couldn't open system log file.  File is \"" + directory +
-                             "/SYSUSAGE.UTG\"\n\n");
-    EXPECT_EQ(power.exit_code, 255);
+    expect_refused(dir.file(c.directory), run_wexo);
   }
+}
+
+TEST(reliability_logger, a_log_directory_without_write_permission) {
+  temp_dir dir;
+  chmod(dir.path().c_str(), 0755);  // for nobody to reach
+  mkdir(dir.file("locked").c_str(), 0555);
+  if (geteuid() == 0 && run_wexo_unprivileged({"--version"}, {}).exit_code != 0) {
+    GTEST_SKIP() << "running as root, and wexo cannot be run as nobody with setpriv";
+  }
+  expect_refused(dir.file("locked"), run_wexo_unprivileged);
+  EXPECT_FALSE(dir.read("locked/WEXO.UTG"));
+  EXPECT_FALSE(dir.read("locked/SYSUSAGE.UTG"));
 }
 
 constexpr int worker_count = 8;

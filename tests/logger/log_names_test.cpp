@@ -4,8 +4,6 @@
 
 #include <cstdlib>
 
-#include "logger/record_fields.h"
-
 namespace {
 
 TEST(log_names, own_base_name) {
@@ -40,14 +38,6 @@ TEST(log_names, trim_log_directory_changes_the_environment) {
   unsetenv("WEXO_TRIM_TEST");
   trim_log_directory("WEXO_TRIM_TEST");
   EXPECT_EQ(std::getenv("WEXO_TRIM_TEST"), nullptr);
-}
-
-TEST(log_names, record_fields_hold_no_control_characters) {
-  EXPECT_EQ(record_field("a\tb\nc\rd\x7f"
-                         "e"),
-            "a b c d e");
-  EXPECT_EQ(record_field("caf\xc3\xa9"), "caf\xc3\xa9");
-  EXPECT_EQ(record_field(std::string(70, 'x'), record_name_limit), std::string(63, 'x'));
 }
 
 }  // namespace
