@@ -16,11 +16,11 @@ void html_output::entry(report_kind, const report_entry& entry) {
   html_report& report = current();
   html_entry copy;
   copy.program = entry.program_name;
-  copy.task = entry.argument_string != nullptr;
-  if (copy.task) copy.arguments = entry.argument_string;
+  if (entry.argument_string != nullptr) copy.arguments = entry.argument_string;
   copy.runs = entry.run_count;
   copy.seconds = entry.seconds;
   copy.share = entry.share;
+  // A daily report's entries come inside a day block, an overall report's outside any.
   if (report.days.empty()) {
     report.entries.push_back(std::move(copy));
   } else {

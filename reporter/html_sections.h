@@ -11,8 +11,7 @@
 /// An entry of a table, with copies of its texts.
 struct html_entry {
   std::string program;
-  std::string arguments;
-  bool task = false;
+  std::string arguments;  ///< empty for a program
   std::uint32_t runs = 0;
   double seconds = 0.0;
   double share = 0.0;

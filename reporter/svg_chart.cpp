@@ -115,6 +115,21 @@ void rect(std::string& out, double x, double y, double width, double height, con
 
 double drawn(double seconds) { return seconds > 0.0 && std::isfinite(seconds) ? seconds : 0.0; }
 
+const char* series_colour(const column_chart& chart, std::size_t series) {
+  const bool other = chart.last_series_is_other && series + 1 == chart.series.size();
+  return other ? other_colour : palette[series % palette_size];
+}
+
+// The legend in rows of three from (left, top), a swatch and a name for each series.
+void append_legend(std::string& out, const column_chart& chart, double left, double top) {
+  for (std::size_t s = 0; s < chart.series.size(); ++s) {
+    const double x = left + 370.0 * static_cast<double>(s % 3);
+    const double y = top + 22.0 * static_cast<double>(s / 3);
+    rect(out, x, y - 11.0, 14.0, 14.0, series_colour(chart, s));
+    text_at(out, x + 20.0, y + 1.0, "start", label_markup(chart.series[s], 48));
+  }
+}
+
 }  // namespace
 
 std::string horizontal_bar_chart(const std::string& title, const std::vector<chart_bar>& bars) {
@@ -190,11 +205,9 @@ std::string stacked_column_chart(const column_chart& chart) {
       const double height = drawn(seconds) * scale;
       if (height <= 0.0) continue;
       y -= height;
-      const bool other = chart.last_series_is_other && s + 1 == chart.series.size();
       std::string tip = column;
       if (legend) tip += " " + label_markup(chart.series[s]);
-      rect(out, x, y, width, height, other ? other_colour : palette[s % palette_size],
-           tip + " " + format_duration(seconds));
+      rect(out, x, y, width, height, series_colour(chart, s), tip + " " + format_duration(seconds));
     }
     if (c % std::max<std::size_t>(step, 1) == 0) {
       line(out, x + width / 2.0, bottom, x + width / 2.0, bottom + 4.0, "#57606a");
@@ -202,13 +215,7 @@ std::string stacked_column_chart(const column_chart& chart) {
     }
   }
 
-  for (std::size_t s = 0; legend && s < chart.series.size(); ++s) {
-    const double x = left + 370.0 * static_cast<double>(s % 3);
-    const double y = bottom + 62.0 + 22.0 * static_cast<double>(s / 3);
-    const bool other = chart.last_series_is_other && s + 1 == chart.series.size();
-    rect(out, x, y - 11.0, 14.0, 14.0, other ? other_colour : palette[s % palette_size]);
-    text_at(out, x + 20.0, y + 1.0, "start", label_markup(chart.series[s], 48));
-  }
+  if (legend) append_legend(out, chart, left, bottom + 62.0);
   out += "</svg>\n";
   return out;
 }
