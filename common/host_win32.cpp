@@ -1,5 +1,3 @@
-#include <fcntl.h>
-#include <io.h>
 #include <windows.h>
 
 #include <algorithm>
@@ -8,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "common/host.h"
 
@@ -29,7 +28,19 @@ clock_reading read_clock() {
   return reading;
 }
 
+std::int64_t steady_nanoseconds() {
+  LARGE_INTEGER frequency{}, count{};
+  QueryPerformanceFrequency(&frequency);
+  QueryPerformanceCounter(&count);
+  const std::int64_t per_second = frequency.QuadPart;
+  return count.QuadPart / per_second * 1'000'000'000 +
+         count.QuadPart % per_second * 1'000'000'000 / per_second;
+}
+
 namespace {
+
+// The longest command line that Windows starts a program with, its terminating zero included.
+constexpr std::size_t command_line_limit = 32'767;
 
 // A failure that has no errno counterpart keeps its Windows error code (a 16-bit value)
 // above this base, so that describe_error can ask the system for its text.
@@ -172,6 +183,10 @@ run_outcome run_and_wait(const std::string& command_name,
   std::string command_line = command_word(command_name) + ' ' + join_arguments(arguments);
 
   run_outcome outcome;
+  if (command_line.size() >= command_line_limit) {
+    outcome.error_kind = E2BIG;
+    return outcome;
+  }
   interrupts_ignored while_the_command_runs;
   PROCESS_INFORMATION child{};
   const int error = start_command(command_name, command_line, child);
@@ -200,6 +215,8 @@ std::string join_arguments(const std::vector<std::string>& arguments) {
   return joined;
 }
 
+bool is_command_path(const std::string&) { return false; }
+
 std::string describe_error(int error_kind) {
   if (error_kind < windows_error_base) return std::strerror(error_kind);
   const DWORD error = static_cast<DWORD>(error_kind - windows_error_base);
@@ -211,6 +228,8 @@ std::string describe_error(int error_kind) {
   if (description.empty()) description = "Windows error " + std::to_string(error);
   return description;
 }
+
+void report_failed_writes() {}
 
 std::optional<std::string> find_environment(const std::string& name) {
   const char* value = std::getenv(name.c_str());
@@ -245,34 +264,126 @@ std::string reporter_log_path(const std::string& directory, std::string_view fil
   return path;
 }
 
-append_file::~append_file() {
-  if (descriptor_ >= 0) _close(descriptor_);
+namespace {
+
+// The directory that holds a log path: up to its last separator, the current directory of
+// a drive for C:NAME, the current directory for a bare name.
+std::string directory_of(const std::string& path) {
+  const std::size_t separator = path.find_last_of("\\/");
+  if (separator == std::string::npos) {
+    return path.size() > 1 && path[1] == ':' ? path.substr(0, 2) + "." : ".";
+  }
+  if (separator == 0 || (separator == 2 && path[1] == ':')) return path.substr(0, separator + 1);
+  return path.substr(0, separator);
 }
 
-bool append_file::open(const std::string& path) {
-  // Opened for appending only: the system then puts every write at the end of the file as
-  // it is at that moment, so records of loggers running at the same time never overlap.
-  HANDLE file = CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                            nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  descriptor_ = _open_osfhandle(reinterpret_cast<std::intptr_t>(file), _O_APPEND | _O_WRONLY);
-  if (descriptor_ < 0) {
-    CloseHandle(file);
-    return false;
+// Whether the directory's access rules let the user add a file to it. When they cannot be
+// read (a file system without them), the attempt to create the log will tell.
+bool may_add_file(const std::string& directory) {
+  const SECURITY_INFORMATION wanted =
+      OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
+  DWORD size = 0;
+  GetFileSecurityA(directory.c_str(), wanted, nullptr, 0, &size);
+  if (size == 0) return true;
+  std::vector<char> rules(size);
+  if (!GetFileSecurityA(directory.c_str(), wanted, rules.data(), size, &size)) return true;
+  HANDLE process_token = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_DUPLICATE | TOKEN_QUERY, &process_token)) {
+    return true;
+  }
+  HANDLE token = nullptr;
+  const bool duplicated = DuplicateToken(process_token, SecurityImpersonation, &token) != 0;
+  CloseHandle(process_token);
+  if (!duplicated) return true;
+  GENERIC_MAPPING mapping = {FILE_GENERIC_READ, FILE_GENERIC_WRITE, FILE_GENERIC_EXECUTE,
+                             FILE_ALL_ACCESS};
+  DWORD access = FILE_ADD_FILE;
+  MapGenericMask(&access, &mapping);
+  PRIVILEGE_SET privileges{};
+  DWORD privileges_size = sizeof privileges;
+  DWORD granted = 0;
+  BOOL allowed = FALSE;
+  const BOOL checked = AccessCheck(rules.data(), token, access, &mapping, &privileges,
+                                   &privileges_size, &granted, &allowed);
+  CloseHandle(token);
+  return !checked || allowed;
+}
+
+// Opens a log for appending, and for reading when allowed (to see how it ends). Opened for
+// appending only, the system puts every write at the end of the file as it is at that
+// moment, so records of loggers running at the same time never overlap.
+HANDLE open_for_append(const std::string& path, DWORD disposition) {
+  const DWORD sharing = FILE_SHARE_READ | FILE_SHARE_WRITE;
+  HANDLE file = CreateFileA(path.c_str(), FILE_APPEND_DATA | FILE_READ_DATA, sharing, nullptr,
+                            disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_ACCESS_DENIED) return file;
+  return CreateFileA(path.c_str(), FILE_APPEND_DATA, sharing, nullptr, disposition,
+                     FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// Whether the file on disk ends in something other than a line feed: a torn last line. A
+// file that cannot be read is taken as whole. Another logger's record may be half written
+// for a moment, so a last byte that is not a line feed counts once the size holds still.
+bool ends_torn(HANDLE file) {
+  if (GetFileType(file) != FILE_TYPE_DISK) return false;
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(file, &size)) return false;
+  for (int look = 0; look < 5; ++look) {
+    if (size.QuadPart == 0) return false;
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>((size.QuadPart - 1) & 0xffffffff);
+    at.OffsetHigh = static_cast<DWORD>((size.QuadPart - 1) >> 32);
+    char last = '\n';
+    DWORD read = 0;
+    if (!ReadFile(file, &last, 1, &read, &at) || read != 1 || last == '\n') return false;
+    const LONGLONG seen = size.QuadPart;
+    Sleep(2);
+    if (!GetFileSizeEx(file, &size)) return false;
+    if (size.QuadPart == seen) return true;
   }
   return true;
 }
 
+}  // namespace
+
+append_file::~append_file() {
+  if (file_ != nullptr) CloseHandle(file_);
+}
+
+bool append_file::reserve(const std::string& path) {
+  path_ = path;
+  HANDLE file = open_for_append(path, OPEN_EXISTING);
+  if (file != INVALID_HANDLE_VALUE) {
+    file_ = file;
+    return true;
+  }
+  if (GetLastError() != ERROR_FILE_NOT_FOUND) return false;
+  const DWORD attributes = GetFileAttributesA(directory_of(path).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    return false;
+  }
+  return may_add_file(directory_of(path));
+}
+
+bool append_file::open() {
+  if (file_ != nullptr) return true;
+  if (path_.empty()) return false;
+  HANDLE file = open_for_append(path_, OPEN_ALWAYS);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  file_ = file;
+  return true;
+}
+
 bool append_file::write_line_and_close(std::string_view line) {
-  std::string record(line);
+  std::string record = ends_torn(file_) ? "\r\n" : "";
+  record += line;
   record += "\r\n";
-  HANDLE file = reinterpret_cast<HANDLE>(_get_osfhandle(descriptor_));
   DWORD written = 0;
   const bool whole =
-      WriteFile(file, record.data(), static_cast<DWORD>(record.size()), &written, nullptr) != 0 &&
+      WriteFile(file_, record.data(), static_cast<DWORD>(record.size()), &written, nullptr) != 0 &&
       written == record.size();
-  const bool closed = _close(descriptor_) == 0;
-  descriptor_ = -1;
+  const bool closed = CloseHandle(file_) != 0;
+  file_ = nullptr;
   return whole && closed;
 }
 

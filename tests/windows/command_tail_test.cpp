@@ -97,26 +97,32 @@ TEST_F(windows_command_tail, run_report_and_record_show_the_same_readings) {
             report.str(1) + report.str(2) + "| " + report.str(3) + " {[tool]} {[]}\r\n");
 }
 
-TEST_F(windows_command_tail, an_argument_string_of_125_characters_is_not_run) {
+TEST_F(windows_command_tail, command_lines_as_long_as_windows_takes_run) {
+  // Each \" typed is an argument of one double quote, which goes on to the command as
+  // "\"": the command line grows past what Windows takes although the logger's did not.
+  std::string quotes = "\\\"";
+  for (int i = 1; i < 7'000; ++i) quotes += " \\\"";
   const struct {
     std::string arguments;
     bool runs;
   } cases[] = {
-      {std::string(124, 'a'), true},
-      {std::string(125, 'a'), false},
-      {std::string(60, 'a') + " " + std::string(63, 'b'), true},
-      {"\"" + std::string(60, 'a') + " " + std::string(61, 'b') + "\"", true},
-      {"\"" + std::string(60, 'a') + " " + std::string(62, 'b') + "\"", false},
+      {std::string(125, 'a'), true},
+      {std::string(60, 'a') + " " + std::string(64, 'b'), true},
+      {std::string(5'000, 'a') + " " + std::string(4'999, 'b'), true},
+      {std::string(20'000, 'a'), true},
+      {quotes, false},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.arguments);
+    SCOPED_TRACE(c.arguments.substr(0, 20) + "... of " + std::to_string(c.arguments.size()));
     const windows_temp_dir logs;
     options.environment["WEXO"] = logs.path();
     const windows_result result = run_wexo("-t tool " + c.arguments, options);
     if (c.runs) {
       EXPECT_EQ(read_probe_report(result.out).line, "tool " + c.arguments);
       EXPECT_EQ(result.exit_code, 0);
-      EXPECT_TRUE(logs.read("WEXO.UTG"));
+      const std::string record = last_record(logs);
+      EXPECT_EQ(record.substr(record.find(" {[") + 1),
+                "{[tool]} {[" + c.arguments.substr(0, 127) + "]}");
     } else {
       EXPECT_EQ(result.out, "WEXO: Fatal Error - Environment or command line too big\r\n");
       EXPECT_EQ(result.exit_code, 255);

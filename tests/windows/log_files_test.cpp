@@ -40,6 +40,23 @@ TEST_F(windows_log_files, records_end_in_cr_lf_after_what_the_log_held) {
       << root.read("logs\\SYSUSAGE.UTG").value_or("");
 }
 
+TEST_F(windows_log_files, a_torn_last_line_stays_a_line_of_its_own) {
+  root.write("logs\\WEXO.UTG", "88 03 14 09:15:02.31 88 03");
+  root.write("logs\\SYSUSAGE.UTG", "on  88 03 14 08:5");
+  options.environment["WEXO"] = root.file("logs");
+  for (int run = 0; run < 2; ++run) {
+    EXPECT_EQ(run_wexo("-t tool", options).exit_code, 0);
+    EXPECT_EQ(run_wexo("-off", options).exit_code, 0);
+  }
+  EXPECT_TRUE(
+      std::regex_match(root.read("logs\\WEXO.UTG").value_or(""),
+                       std::regex("88 03 14 09:15:02\\.31 88 03\r\n" + run_record + run_record)))
+      << root.read("logs\\WEXO.UTG").value_or("");
+  EXPECT_TRUE(std::regex_match(root.read("logs\\SYSUSAGE.UTG").value_or(""),
+                               std::regex("on  88 03 14 08:5\r\n(off " + reading + "\r\n){2}")))
+      << root.read("logs\\SYSUSAGE.UTG").value_or("");
+}
+
 TEST_F(windows_log_files, a_directory_with_or_without_its_backslash_and_a_bare_drive) {
   root.make_directory("logs");
   log_with(root.file("logs"));
@@ -78,9 +95,8 @@ TEST_F(windows_log_files, a_log_that_cannot_be_opened_is_named_by_its_path) {
     SCOPED_TRACE(c.value + "|" + c.typed);
     options.environment["WEXO"] = c.value;
     const windows_result result = run_wexo(c.typed, options);
-    const std::string expected = "WEXO: Fatal Error - Couldn't open " + c.message + "\r\n\r\n";
-    ASSERT_GE(result.out.size(), expected.size()) << result.out;
-    EXPECT_EQ(result.out.substr(result.out.size() - expected.size()), expected);
+    // Refused before the command runs: nothing but the message is printed.
+    EXPECT_EQ(result.out, "WEXO: Fatal Error - Couldn't open " + c.message + "\r\n\r\n");
     EXPECT_EQ(result.exit_code, 255);
   }
 }
