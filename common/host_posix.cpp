@@ -302,6 +302,18 @@ bool trusted_owner(const struct stat& directory, uid_t owner) {
   return !shared_sticky(directory) || owner == geteuid() || owner == directory.st_uid;
 }
 
+// Moves a descriptor above the standard streams. When the logger was started with one of
+// them closed, a file opened in its place would take what is written there: the run report
+// would land in the log.
+int above_standard_streams(int descriptor) {
+  if (descriptor < 0 || descriptor > STDERR_FILENO) return descriptor;
+  const int moved = fcntl(descriptor, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  const int error = errno;
+  close(descriptor);
+  errno = error;
+  return moved;
+}
+
 // Opens for reading and appending (reading tells whether the file ends in a line end), or
 // for appending alone when the file may not be read.
 int open_for_append(int directory, const char* name, int flags, mode_t mode) {
@@ -353,7 +365,7 @@ int open_log_in(int directory, const std::string& name, bool create, mode_t mode
       return -1;
     }
     fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
-    return descriptor;
+    return above_standard_streams(descriptor);
   }
   errno = ELOOP;
   return -1;
@@ -404,6 +416,7 @@ bool append_file::reserve(const std::string& path) {
 #else
   directory_ = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 #endif
+  directory_ = above_standard_streams(directory_);
   if (directory_ < 0) return false;
   descriptor_ = open_log_in(directory_, name_, false, 0);
   if (descriptor_ >= 0) return true;

@@ -2,6 +2,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <regex>
+
 #include "e2e/logger_support.h"
 
 namespace {
@@ -159,6 +161,51 @@ TEST_F(logger_run, records_are_appended_to_the_existing_log) {
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(logs.read("WEXO.UTG"),
             earlier + "88 03 14 09:15:02.00 88 03 14 09:15:03.00 | 1.00 {[true]} {[]}\n");
+}
+
+TEST_F(logger_run, a_torn_last_line_stays_a_line_of_its_own) {
+  const std::string torn_run = "88 01 04 09:12:00.05 88 01 04 09:18";
+  const std::string torn_power = "on  88 01 04 09:1";
+  logs.write("WEXO.UTG", torn_run);
+  logs.write("SYSUSAGE.UTG", torn_power);
+  const process_options options = fake_clock_options(logs.path(), "1988-03-14 09:15:02", "1");
+  for (int run = 0; run < 2; ++run) {
+    EXPECT_EQ(run_process(WEXO_PATH, {"-t", "true"}, options).exit_code, 0);
+    EXPECT_EQ(run_process(WEXO_PATH, {"-off"}, options).exit_code, 0);
+  }
+  const std::string record = "88 03 14 09:15:02.00 88 03 14 09:15:03.00 | 1.00 {[true]} {[]}\n";
+  EXPECT_EQ(logs.read("WEXO.UTG"), torn_run + "\n" + record + record);
+  const std::string off = "off 88 03 14 09:15:02.00 \n";
+  EXPECT_EQ(logs.read("SYSUSAGE.UTG"), torn_power + "\n" + off + off);
+}
+
+TEST_F(logger_run, a_run_report_that_standard_output_does_not_take_is_said_and_the_run_kept) {
+  const struct {
+    const char* output;  // what the shell does to standard output
+    const char* reason;
+  } cases[] = {
+      {">/dev/full", "No space left on device"},
+      // The log must not take standard output's place. (No fake clock here: it would.)
+      {">&-", "Bad file descriptor"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.output);
+    temp_dir fresh;
+    process_options options;
+    options.environment["WEXO"] = fresh.path();
+    const process_result result = run_process(
+        "/bin/sh",
+        {"-c", std::string("exec \"$0\" \"$@\" ") + c.output, WEXO_PATH, "sh", "-c", "exit 3"},
+        options);
+    EXPECT_EQ(result.err, std::string("WEXO: Error - Couldn't write run report to standard "
+                                      "output (") +
+                              c.reason + ")\n");
+    EXPECT_EQ(result.exit_code, 3);
+    const std::string reading = R"(\d{3} \d\d \d\d \d\d:\d\d:\d\d\.\d\d )";
+    EXPECT_TRUE(std::regex_match(
+        fresh.read("WEXO.UTG").value_or(""),
+        std::regex(reading + reading + R"(\| \d+\.\d\d \{\[sh\]\} \{\[-c exit 3\]\}\n)")));
+  }
 }
 
 TEST_F(logger_run, power_records) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <regex>
 #include <thread>
 
@@ -45,6 +46,99 @@ TEST(logger_search, commands_are_found_along_path) {
     const process_result result = run_process(WEXO_PATH, {"-t", c.command}, options);
     EXPECT_EQ(result.out, c.out);
   }
+}
+
+TEST(logger_search, a_first_argument_that_is_a_path_is_the_command) {
+  temp_dir root;  // under /tmp, so its path begins with "/t" as the terse switch does
+  write_tool(root, "guard", "guard ran");
+  const std::string guard = root.file("guard");
+  const std::string report = "Program started at ";
+  const struct {
+    std::vector<std::string> arguments;
+    std::string out;  // up to the run report, if there is one
+    int exit_code;
+    std::optional<std::string> recorded;  // program and argument string
+  } cases[] = {
+      {{guard, "echo", "hi"}, "guard ran" + report, 0, "{[" + guard + "]} {[echo hi]}"},
+      {{"-t", guard}, "guard ran", 0, "{[" + guard + "]} {[]}"},
+      {{"/usr/bin/env", "printf", "%s", "env ran"},
+       "env ran" + report,
+       0,
+       "{[/usr/bin/env]} {[printf %s env ran]}"},
+      // A name at the root that exists is a path too, here one that cannot be run.
+      {{"/etc"}, "WEXO: Fatal Error - Permission denied\n", 255, std::nullopt},
+      // Switches stay switches.
+      {{"/t", "printf", "x"}, "x", 0, "{[printf]} {[x]}"},
+      {{"-T", guard}, "guard ran", 0, "{[" + guard + "]} {[]}"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    temp_dir logs;
+    process_options options;
+    options.environment["WEXO"] = logs.path();
+    const process_result result = run_process(WEXO_PATH, c.arguments, options);
+    if (c.out.ends_with(report)) {
+      EXPECT_TRUE(result.out.starts_with(c.out)) << result.out;
+    } else {
+      EXPECT_EQ(result.out, c.out);
+    }
+    EXPECT_EQ(result.exit_code, c.exit_code);
+    const std::optional<std::string> log = logs.read("WEXO.UTG");
+    EXPECT_EQ(log.has_value(), c.recorded.has_value());
+    if (log && c.recorded) {
+      EXPECT_EQ(log->substr(log->find(" {[") + 1), *c.recorded + "\n");
+    }
+  }
+}
+
+// Runs the logger with the arguments -t and the command, then `size` bytes of arguments in
+// pieces that the host takes one by one.
+process_result run_with_arguments(const std::string& command, std::size_t size,
+                                  const process_options& options) {
+  constexpr std::size_t piece = 100'000;
+  std::vector<std::string> arguments{"-t", command};
+  for (std::size_t left = size; left > 0; left -= std::min(left, piece)) {
+    arguments.emplace_back(std::min(left, piece), 'x');
+  }
+  return run_process(WEXO_PATH, arguments, options);
+}
+
+bool started(const process_result& result) {
+  return !(result.exit_code == 127 && result.out.empty() && result.err.empty());
+}
+
+TEST(logger_search, an_argument_list_that_the_host_refuses) {
+  // The command lies in a directory with a long path, which its start needs room for next
+  // to the arguments: so the longest argument list with which the logger itself can start
+  // is too long for the command.
+  temp_dir root;
+  std::string directory = root.path();
+  while (directory.size() < 3'000) {
+    directory += "/" + std::string(200, 'd');
+    ASSERT_EQ(mkdir(directory.c_str(), 0755), 0);
+  }
+  write_tool(root, directory.substr(root.path().size() + 1) + "/tool", "");
+  temp_dir logs;
+  process_options options;
+  options.environment["WEXO"] = logs.path();
+  options.environment["PATH"] = directory;
+
+  std::size_t starts = 0, fails = std::size_t{16} << 20;
+  ASSERT_FALSE(started(run_with_arguments("tool", fails, options)));
+  while (fails - starts > 1) {
+    const std::size_t size = starts + (fails - starts) / 2;
+    (started(run_with_arguments("tool", size, options)) ? starts : fails) = size;
+  }
+  ASSERT_GT(starts, 100'000u);
+  temp_dir fresh;
+  options.environment["WEXO"] = fresh.path();
+  const process_result refused = run_with_arguments("tool", starts, options);
+  EXPECT_EQ(refused.out, "WEXO: Fatal Error - Environment or command line too big\n");
+  EXPECT_EQ(refused.exit_code, 255);
+  EXPECT_FALSE(fresh.read("WEXO.UTG"));
+  // A little less runs.
+  EXPECT_EQ(run_with_arguments("tool", starts - 10'000, options).exit_code, 0);
+  EXPECT_TRUE(fresh.read("WEXO.UTG"));
 }
 
 TEST(logger_search, loggers_running_at_once_append_whole_records) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -43,16 +44,23 @@ std::string wait_for_file(const temp_dir& dir, const std::string& name) {
 TEST(reliability_logger, a_command_ended_by_a_signal_is_recorded) {
   // The command tells its pid once it runs, then waits to be interrupted.
   const std::string script = "ulimit -c 0; echo $$ > started; exec sleep 60";
+  // Who gets the signal: the whole process group (as the console sends Ctrl-C and
+  // Ctrl-backslash, and a closed terminal SIGHUP), the command, or the logger alone.
+  enum target { group, command, logger_alone };
   const struct {
     const char* name;
     int signal;
-    bool to_group;  // the whole process group, as the console sends Ctrl-C and Ctrl-backslash
+    target to;
     int exit_code;
   } cases[] = {
-      {"Ctrl-C to the process group", SIGINT, true, 130},
-      {"Ctrl-backslash to the process group", SIGQUIT, true, 131},
-      {"the command killed", SIGKILL, false, 137},
-      {"the command terminated", SIGTERM, false, 143},
+      {"Ctrl-C to the process group", SIGINT, group, 130},
+      {"Ctrl-backslash to the process group", SIGQUIT, group, 131},
+      {"the command killed", SIGKILL, command, 137},
+      {"the command terminated", SIGTERM, command, 143},
+      {"a closed terminal's hangup to the process group", SIGHUP, group, 129},
+      {"a termination to the process group", SIGTERM, group, 143},
+      {"the logger hung up, the command follows", SIGHUP, logger_alone, 129},
+      {"the logger terminated, the command follows", SIGTERM, logger_alone, 143},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -62,10 +70,11 @@ TEST(reliability_logger, a_command_ended_by_a_signal_is_recorded) {
     options.working_directory = logs.path();
     running_process logger(WEXO_PATH, {"sh", "-c", script}, options, true);
     const std::string pid_text = wait_for_file(logs, "started");
-    if (c.to_group)
-      logger.signal_group(c.signal);
-    else
-      kill(std::stoi(pid_text), c.signal);
+    switch (c.to) {
+      case group: logger.signal_group(c.signal); break;
+      case command: kill(std::stoi(pid_text), c.signal); break;
+      case logger_alone: kill(logger.pid(), c.signal); break;
+    }
     const process_result result = logger.wait();
 
     EXPECT_EQ(result.exit_code, c.exit_code);
@@ -152,6 +161,50 @@ TEST(reliability_logger, a_log_directory_without_write_permission) {
   expect_refused(dir.file("locked"), run_wexo_unprivileged);
   EXPECT_FALSE(dir.read("locked/WEXO.UTG"));
   EXPECT_FALSE(dir.read("locked/SYSUSAGE.UTG"));
+}
+
+// Sets the file size limit of this process, which the programs it starts inherit, for as
+// long as it lives.
+class file_size_limit {
+ public:
+  explicit file_size_limit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~file_size_limit() { setrlimit(RLIMIT_FSIZE, &saved_); }
+  file_size_limit(const file_size_limit&) = delete;
+  file_size_limit& operator=(const file_size_limit&) = delete;
+
+ private:
+  rlimit saved_{};
+};
+
+TEST(reliability_logger, a_record_beyond_the_file_size_limit_is_a_write_failure) {
+  temp_dir logs;
+  std::string earlier;
+  while (earlier.size() < 1'000)
+    earlier += "88 01 04 09:12:00.05 88 01 04 09:18:40.05 | 400.00 {[EDIT]} {[A]}\n";
+  logs.write("WEXO.UTG", earlier);
+  logs.write("SYSUSAGE.UTG", earlier);
+  process_options options;
+  options.environment["WEXO"] = logs.path();
+  process_result run, power;
+  {
+    const file_size_limit just_above(earlier.size() + 20);
+    run = run_process(WEXO_PATH, {"-t", "true"}, options);
+    power = run_process(WEXO_PATH, {"-on"}, options);
+  }
+  EXPECT_EQ(run.out, "WEXO: Fatal Error - Couldn't write master file.  File is \"" + logs.path() +
+                         "/WEXO.UTG\"\n\n");
+  EXPECT_EQ(run.exit_code, 255);
+  EXPECT_EQ(power.out, "WEXO: Fatal Error - Couldn't write system log file.  File is \"" +
+                           logs.path() + "/SYSUSAGE.UTG\"\n\n");
+  EXPECT_EQ(power.exit_code, 255);
+  // Nothing of the record is in the log, so no torn line is left behind.
+  EXPECT_EQ(logs.read("WEXO.UTG"), earlier);
+  EXPECT_EQ(logs.read("SYSUSAGE.UTG"), earlier);
 }
 
 constexpr int worker_count = 8;
