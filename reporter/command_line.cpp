@@ -1,8 +1,10 @@
 #include "reporter/command_line.h"
 
 #include <cstdio>
+#include <string_view>
 
 #include "common/version.h"
+#include "reporter/inert_text.h"
 
 namespace {
 
@@ -22,6 +24,70 @@ bool read_option(const std::string& argument, report_flags& flags) {
   return false;
 }
 
+std::optional<output_format> format_named(std::string_view name) {
+  if (name == "text") return output_format::text;
+  if (name == "csv") return output_format::csv;
+  if (name == "json") return output_format::json;
+  if (name == "html") return output_format::html;
+  return std::nullopt;
+}
+
+// A message naming a word from the command line, its control bytes shown as blanks.
+std::string message_with(const char* text, const std::string& word) {
+  std::string message = text;
+  message += '"';
+  append_inert(message, word.data(), word.size());
+  return message + "\"\n";
+}
+
+// Reads the command line into the request; false when an argument is none of the options.
+bool read_arguments(const std::vector<std::string>& command_line, reporter_request& request) {
+  bool records = false;
+  bool check = false;
+  std::optional<std::string> format_word;
+  for (std::size_t i = 1; i < command_line.size(); ++i) {
+    const std::string& argument = command_line[i];
+    if (argument.rfind("--", 0) != 0) {
+      if (!read_option(argument, request.reports)) return false;
+      continue;
+    }
+    const std::size_t equals = argument.find('=');
+    const std::string name = argument.substr(0, equals);
+    if (name == "--records" || name == "--check") {
+      if (equals != std::string::npos) return false;
+      (name == "--records" ? records : check) = true;
+      continue;
+    }
+    if (name != "--since" && name != "--until" && name != "--format") return false;
+    std::string value;
+    if (equals != std::string::npos) {
+      value = argument.substr(equals + 1);
+    } else if (i + 1 < command_line.size()) {
+      value = command_line[++i];
+    } else {
+      return false;
+    }
+    if (name == "--since") request.since_word = value;
+    if (name == "--until") request.until_word = value;
+    if (name == "--format") format_word = value;
+  }
+  // --records and --check take the place of the reports; none of the three goes with another.
+  if (int{records} + int{check} + int{request.reports.any()} != 1) return false;
+  request.what = records ? reporter_request::action::records
+                 : check ? reporter_request::action::check
+                         : reporter_request::action::reports;
+  if (format_word) {
+    const std::optional<output_format> format = format_named(*format_word);
+    if (!format) {
+      request.what = reporter_request::action::refused;
+      request.error = message_with("WEXA: bad format ", *format_word);
+      return true;
+    }
+    request.format = *format;
+  }
+  return true;
+}
+
 }  // namespace
 
 reporter_request read_command_line(const std::vector<std::string>& command_line) {
@@ -35,10 +101,10 @@ reporter_request read_command_line(const std::vector<std::string>& command_line)
     request.what = reporter_request::action::version;
     return request;
   }
-  for (std::size_t i = 1; i < command_line.size(); ++i) {
-    if (!read_option(command_line[i], request.reports)) return request;
+  if (!read_arguments(command_line, request)) {
+    reporter_request usage;
+    return usage;
   }
-  request.what = reporter_request::action::reports;
   return request;
 }
 
@@ -64,9 +130,15 @@ void print_usage() {
 void print_help() {
   print_usage();
   std::fputs(
-      "\nLong options:\n"
-      "\t--help        Shows this text\n"
-      "\t--version     Shows the version\n"
+      "\nLong options (they mix with the options above):\n"
+      "\t--since=DATE    Counts only runs from DATE on\n"
+      "\t--until=DATE    Counts only runs up to DATE\n"
+      "\t\t\tDATE is YYYY-MM-DD, today, yesterday or Nd (N days ago)\n"
+      "\t--format=FORMAT Writes the reports as text (the default), csv, json or html\n"
+      "\t--records       Writes the run records themselves instead of reports\n"
+      "\t--check         Lists every line of the logs that is not a valid record\n"
+      "\t--help          Shows this text\n"
+      "\t--version       Shows the version\n"
       "\nThe manual page wexa(1) tells more.\n",
       stdout);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,20 +11,41 @@ struct report_flags {
   bool overall_programs = false;
   bool daily_programs = false;
   bool system_usage = false;
+
+  bool any() const {
+    return overall_tasks || daily_tasks || overall_programs || daily_programs || system_usage;
+  }
 };
+
+/// How the reports or records are written.
+enum class output_format { text, csv, json, html };
 
 /// What the command line asks for.
 struct reporter_request {
-  enum class action { reports, usage, help, version } what = action::usage;
+  enum class action {
+    reports,  ///< the reports of `reports`
+    records,  ///< the run records themselves (--records)
+    check,    ///< every invalid line of both logs (--check)
+    usage,    ///< the usage text, exit 1
+    refused,  ///< `error` on standard error, exit 1
+    help,
+    version,
+  } what = action::usage;
   report_flags reports;
+  output_format format = output_format::text;
+  std::optional<std::string> since_word;  ///< the DATE word of --since
+  std::optional<std::string> until_word;  ///< the DATE word of --until
+  std::string error;                      ///< with action::refused; ends with a newline
 };
 
-/// Reads the command line (program path first). Any argument that is no option, or no
-/// argument at all, asks for the usage text; `--help` or `--version` as the first argument
-/// asks for those alone.
+/// Reads the command line (program path first). Classic options and long options (which
+/// begin with "--", take their value as --opt=VALUE or --opt VALUE, and mix with the
+/// classic ones in any order) may come in any order. Any argument that is none of them, or
+/// a command line that asks for nothing, asks for the usage text; --help or --version as
+/// the first argument asks for that alone.
 reporter_request read_command_line(const std::vector<std::string>& command_line);
 
-/// The banner on standard error, which every run prints first.
+/// The banner on standard error, which every run but --help and --version prints first.
 void print_banner();
 /// The usage text on standard output.
 void print_usage();

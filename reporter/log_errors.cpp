@@ -5,9 +5,12 @@
 #include "common/fatal_error.h"
 #include "reporter/exit_codes.h"
 
-void throw_cannot_open(const std::string& path) {
-  throw fatal_error("WEXO: Couldn't open input file \"" + path + "\"\n", wexa_exit::cannot_open);
+void throw_cannot_open(const std::string& path, const std::string& reason) {
+  throw fatal_error("WEXO: Couldn't open input file \"" + path + "\"\nWEXA: " + reason + "\n",
+                    wexa_exit::cannot_open);
 }
+
+void throw_cannot_open(const std::string& path) { throw_cannot_open(path, "cannot open"); }
 
 void throw_cannot_read(const std::string& path) {
   throw fatal_error("WEXA: Couldn't read input file \"" + path + "\"\n", wexa_exit::cannot_open);

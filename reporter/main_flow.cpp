@@ -9,17 +9,33 @@
 #include "common/log_format.h"
 #include "reporter/command_line.h"
 #include "reporter/exit_codes.h"
+#include "reporter/log_check.h"
 #include "reporter/log_directory.h"
 #include "reporter/log_errors.h"
+#include "reporter/output_choice.h"
+#include "reporter/period.h"
+#include "reporter/records_pass.h"
 #include "reporter/reports.h"
-#include "reporter/text_output.h"
 
 namespace {
 
+// The two logs of the log directory.
+struct log_paths {
+  std::string master;
+  std::string system;
+};
+
+log_paths paths_in(const std::string& directory) {
+  return {host::reporter_log_path(directory, reporter_master_log_name),
+          host::reporter_log_path(directory, system_log_name)};
+}
+
 // The reports in their fixed order, each table released where its last report is done.
-void run_reports(const report_flags& flags, const std::string& directory, report_output& out) {
-  master_log_reader master_log(host::reporter_log_path(directory, reporter_master_log_name));
-  system_log_reader system_log(host::reporter_log_path(directory, system_log_name));
+void run_reports(const report_flags& flags, const log_paths& paths, const report_period& period,
+                 report_output& out) {
+  master_log_reader master_log(paths.master);
+  // PERIOD-SELECT
+  system_log_reader system_log(paths.system);
   auto tasks = std::make_unique<task_table>();
   auto programs = std::make_unique<program_table>();
 
@@ -34,8 +50,31 @@ void run_reports(const report_flags& flags, const std::string& directory, report
   if (flags.overall_programs) report_overall_programs(master_log, *programs, out);
   if (flags.daily_programs) report_daily_programs(master_log, *programs, out);
   programs.reset();
-  if (flags.system_usage) report_system_usage(system_log, out);
+  if (flags.system_usage) report_system_usage(system_log, period, out);
   out.finish();
+}
+
+civil_date today() {
+  const clock_reading now = host::read_clock();
+  return civil_date{now.year, now.month, now.day};
+}
+
+// The reports, the records or the check, as asked; the exit code when all went well.
+int run_request(const reporter_request& request, const report_period& period,
+                const log_paths& paths) {
+  const std::string heading = "Usage " + describe_period(period);
+  switch (request.what) {
+    case reporter_request::action::records: {
+      master_log_reader master_log(paths.master);
+      // PERIOD-SELECT
+      write_records(master_log, *make_records_output(request.format, heading));
+      return wexa_exit::ok;
+    }
+    case reporter_request::action::check: return check_logs(paths.master, paths.system);
+    default: break;
+  }
+  run_reports(request.reports, paths, period, *make_report_output(request.format, heading));
+  return wexa_exit::ok;
 }
 
 }  // namespace
@@ -49,13 +88,24 @@ int run_reporter(const std::vector<std::string>& command_line) {
       print_banner();
       print_usage();
       return wexa_exit::usage;
-    case reporter_request::action::reports: break;
+    case reporter_request::action::refused:
+      print_banner();
+      std::fputs(request.error.c_str(), stderr);
+      return wexa_exit::usage;
+    default: break;
   }
   print_banner();
-  const std::string directory = find_log_directory();
+  const period_result period =
+      read_period(request.since_word ? request.since_word->c_str() : nullptr,
+                  request.until_word ? request.until_word->c_str() : nullptr, today());
+  if (!period.error.empty()) {
+    std::fputs(period.error.c_str(), stderr);
+    return wexa_exit::usage;
+  }
+  const log_paths paths = paths_in(find_log_directory());
+  int exit_code;
   try {
-    auto out = std::make_unique<text_output>();
-    run_reports(request.reports, directory, *out);
+    exit_code = run_request(request, period.period, paths);
   } catch (const std::bad_alloc&) {
     throw_out_of_memory();
   }
@@ -64,5 +114,5 @@ int run_reporter(const std::vector<std::string>& command_line) {
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     throw fatal_error("WEXA: Couldn't write standard output\n", wexa_exit::output_failure);
   }
-  return wexa_exit::ok;
+  return exit_code;
 }

@@ -200,7 +200,7 @@ inline bool scan_elapsed(const char*& at, double& value) {
     number[length] = '\0';
     result = std::strtod(number, nullptr);
   }
-  if (!std::isfinite(result)) return false;
+  if (!std::isfinite(result) || std::fabs(result) > max_elapsed_seconds) return false;
   value = result;
   at = p;
   return true;

@@ -9,6 +9,10 @@
 // by scan_room more bytes of its buffer: a scanner may look at several bytes at once, but
 // what it reads never depends on a byte after the zero.
 
+/// Largest magnitude of elapsed seconds that a run record may hold (about 317 years), so
+/// that the sums of any log stay finite.
+inline constexpr double max_elapsed_seconds = 1e10;
+
 /// Bytes a buffer holds after the zero byte that ends the text.
 inline constexpr std::size_t scan_room = 24;
 
@@ -37,7 +41,7 @@ struct run_record_parts {
 /// After the two readings comes the first '|' of the line; the number after it, a blank
 /// and white space passed over, is a decimal floating-point number (a sign, digits with an
 /// optional point, an optional exponent; zero included, but no hexadecimal form, "inf",
-/// "nan" or value beyond a double). The program name begins after the first "{[" that
+/// "nan" or magnitude above max_elapsed_seconds). The program name begins after the first "{[" that
 /// follows the blank after the bar, the argument string five characters after the place
 /// where the name ends. Each field ends before the first ']', before the first character
 /// that is followed by '}', or at the end of the line, whichever comes first.

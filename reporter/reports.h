@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reporter/master_log_reader.h"
+#include "reporter/period.h"
 #include "reporter/report_output.h"
 #include "reporter/system_log_reader.h"
 #include "reporter/tables.h"
@@ -18,5 +19,6 @@ void report_overall_programs(master_log_reader& log, program_table& programs, re
 void report_daily_tasks(master_log_reader& log, task_table& tasks, report_output& out);
 /// Usage per program, day by day (/DP); builds the program table first when it is empty.
 void report_daily_programs(master_log_reader& log, program_table& programs, report_output& out);
-/// Time the system was on, per day and in total (/SY).
-void report_system_usage(system_log_reader& log, report_output& out);
+/// Time the system was on, per day and in total (/SY), of the intervals whose "on" lies in
+/// the period.
+void report_system_usage(system_log_reader& log, const report_period& period, report_output& out);

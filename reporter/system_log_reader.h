@@ -6,6 +6,7 @@
 
 #include "reporter/log_stream.h"
 #include "reporter/logged_reading.h"
+#include "reporter/power_line.h"
 
 /// What the system log reader found on its next line.
 enum class power_event {
@@ -40,7 +41,7 @@ class system_log_reader {
   std::unique_ptr<log_stream> stream_;
   logged_reading on_reading_;
   logged_reading off_reading_;
-  power_event last_passed_ = power_event::end;  // end: nothing passed on yet
+  power_line_kind last_passed_ = power_line_kind::repeated;  // repeated: none passed on yet
   std::uint32_t line_count_ = 0;
   char line_copy_[line_copy_size];
 };

@@ -5,9 +5,10 @@
 #include "reporter/true_interval.h"
 
 // Each "off" closes the interval opened by the "on" before it; the interval counts wholly for
-// the date of that "on". An "off" before any "on" has no interval and is left out. A day goes
+// the date of that "on", and counts only when that date lies in the period. An "off" before
+// any "on" has no interval and is left out. A day goes
 // to the output when an interval of another date comes, the last day at the end.
-void report_system_usage(system_log_reader& log, report_output& out) {
+void report_system_usage(system_log_reader& log, const report_period& period, report_output& out) {
   double system_total = 0.0;
   double day_total = 0.0;
   std::uint32_t open_day = 0;
@@ -19,6 +20,7 @@ void report_system_usage(system_log_reader& log, report_output& out) {
     if (event == power_event::on) on_seen = true;
     if (event != power_event::off || !on_seen) continue;
     const logged_reading& on = log.on_reading();
+    if (!period_contains(period, on)) continue;
     const std::uint32_t day = day_number(on.month, on.day, on.year);
     if (day_opened && day != open_day) {
       out.system_day(open_day, day_total);

@@ -127,6 +127,9 @@ TEST(reporter_front, the_log_directory_comes_from_the_question_when_wexo_is_miss
   }
 }
 
+// The reason that follows the failure to open a log that is not there.
+const std::string no_file = "WEXA: No such file or directory\n";
+
 TEST(reporter_front, an_empty_directory_names_the_root) {
   // At the end of input, and with WEXO set but empty, the logs are looked for in "/".
   struct empty_case {
@@ -141,11 +144,13 @@ TEST(reporter_front, an_empty_directory_names_the_root) {
     ASSERT_FALSE(std::filesystem::exists("/WEXO.UTG"));
     ASSERT_FALSE(std::filesystem::exists("/SYSUSAGE.UTG"));
     const process_result tasks = run_wexa({"/OT"}, c.wexo, c.input);
-    EXPECT_EQ(tasks.err, banner + c.asked + "WEXO: Couldn't open input file \"/WEXO.UTG\"\n");
+    EXPECT_EQ(tasks.err,
+              banner + c.asked + "WEXO: Couldn't open input file \"/WEXO.UTG\"\n" + no_file);
     EXPECT_EQ(tasks.out.find('\f'), std::string::npos);  // no report was finished
     EXPECT_EQ(tasks.exit_code, 2);
     const process_result system = run_wexa({"/SY"}, c.wexo, c.input);
-    EXPECT_EQ(system.err, banner + c.asked + "WEXO: Couldn't open input file \"/SYSUSAGE.UTG\"\n");
+    EXPECT_EQ(system.err,
+              banner + c.asked + "WEXO: Couldn't open input file \"/SYSUSAGE.UTG\"\n" + no_file);
     EXPECT_EQ(system.exit_code, 2);
   }
 }
@@ -170,7 +175,7 @@ TEST(reporter_front, a_missing_log_ends_with_its_path_and_2) {
        }) {
     SCOPED_TRACE(c.wexo);
     const process_result result = run_wexa(c.arguments, c.wexo);
-    EXPECT_EQ(result.err, banner + "WEXO: Couldn't open input file \"" + c.path + "\"\n");
+    EXPECT_EQ(result.err, banner + "WEXO: Couldn't open input file \"" + c.path + "\"\n" + no_file);
     EXPECT_EQ(result.out.find('\f'), std::string::npos);  // no report was finished
     EXPECT_EQ(result.exit_code, 2);
   }
@@ -182,8 +187,8 @@ TEST(reporter_front, a_missing_log_ends_with_its_path_and_2) {
   const process_result slash = run_wexa({"/OP", "/SY"}, logs.path() + "/");
   EXPECT_EQ(plain.exit_code, 0);
   EXPECT_EQ(slash.out, plain.out);
-  EXPECT_EQ(slash.err,
-            banner + "WEXO: Couldn't open input file \"" + logs.path() + "/SYSUSAGE.UTG\"\n");
+  EXPECT_EQ(slash.err, banner + "WEXO: Couldn't open input file \"" + logs.path() +
+                           "/SYSUSAGE.UTG\"\n" + no_file);
   EXPECT_EQ(slash.exit_code, 2);
 }
 

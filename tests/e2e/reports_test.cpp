@@ -197,7 +197,8 @@ TEST(reports, overall_reports_mend_empty_logs_and_zero_totals) {
        {},
        {},
        "Total task usage:\n",
-       "WEXO: Couldn't open input file \"@DIR@/WEXO.UTG\"\n",
+       "WEXO: Couldn't open input file \"@DIR@/WEXO.UTG\"\n"
+       "WEXA: No such file or directory\n",
        2},
   });
 }
@@ -452,7 +453,8 @@ TEST(reports, all_five_reports_run_in_the_fixed_order) {
        example_log,
        {},
        example_overall_programs,
-       "WEXO: Couldn't open input file \"@DIR@/SYSUSAGE.UTG\"\n",
+       "WEXO: Couldn't open input file \"@DIR@/SYSUSAGE.UTG\"\n"
+       "WEXA: No such file or directory\n",
        2},
   });
 }

@@ -90,7 +90,9 @@ bool read_elapsed(const char*& at, double& value) {
   const std::string number(start, p);
   char* end = nullptr;
   const double read = std::strtod(number.c_str(), &end);
-  if (end != number.c_str() + number.size() || !std::isfinite(read)) return false;
+  if (end != number.c_str() + number.size() || !std::isfinite(read) || std::fabs(read) > 1e10) {
+    return false;
+  }
   value = read;
   at = p;
   return true;

@@ -31,8 +31,7 @@ TEST(windows_reporter_paths, a_backslash_goes_before_the_log_name_unless_one_end
     options.input = c.answer;
     const windows_result result = run_command_line(wexa_exe(), "wexa /SY", options);
     const std::string message = "WEXO: Couldn't open input file \"" + c.path + "\"\r\n";
-    ASSERT_GE(result.err.size(), message.size()) << result.err;
-    EXPECT_EQ(result.err.substr(result.err.size() - message.size()), message);
+    EXPECT_NE(result.err.find(message + "WEXA: "), std::string::npos) << result.err;
     EXPECT_EQ(result.exit_code, 2);
     EXPECT_EQ(result.out, "");
   }

@@ -1,0 +1,126 @@
+#include "reporter/log_check.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "common/fatal_error.h"
+#include "reporter/exit_codes.h"
+#include "reporter/log_errors.h"
+#include "reporter/log_stream.h"
+#include "reporter/power_line.h"
+#include "reporter/record_scanning.h"
+
+namespace {
+
+// What the check of one log found.
+struct log_tally {
+  bool opened = false;
+  bool read_whole = false;
+  std::uint32_t lines = 0;
+  std::uint32_t invalid = 0;
+};
+
+// The message of a failure to open or read a log, written at once, as the reports would end.
+template <typename Thrower>
+void report_failure(Thrower thrower) {
+  try {
+    thrower();
+  } catch (const fatal_error& failure) {
+    std::fflush(stdout);
+    std::fputs(failure.what(), stderr);
+  }
+}
+
+// Reads every line of a log and hands it to `check`, which gives the reason a line is
+// invalid or null.
+template <typename Check>
+log_tally check_lines(const std::string& path, const char* log_name, Check check) {
+  log_tally tally;
+  auto stream = std::make_unique<log_stream>();
+  if (!stream->open(path)) {
+    report_failure([&] { throw_cannot_open(path, stream->open_failure()); });
+    return tally;
+  }
+  tally.opened = true;
+  auto copy = std::make_unique<char[]>(line_copy_size);
+  while (const char* line = stream->next_line(copy.get())) {
+    ++tally.lines;
+    if (const char* reason = check(line)) {
+      ++tally.invalid;
+      std::printf("%s:%lu: %s\n", log_name, static_cast<unsigned long>(tally.lines), reason);
+    }
+  }
+  tally.read_whole = !stream->failed();
+  if (!tally.read_whole) report_failure([&] { throw_cannot_read(path); });
+  return tally;
+}
+
+const char* power_line_fault(power_line_kind kind) {
+  switch (kind) {
+    case power_line_kind::not_power: return "begins with neither \"on \" nor \"off\"";
+    case power_line_kind::bad_reading: return "bad reading";
+    default: return nullptr;
+  }
+}
+
+void print_tally(const char* log_name, const log_tally& tally) {
+  if (!tally.opened) {
+    std::printf("%s not opened", log_name);
+    return;
+  }
+  std::printf("%s: %lu line%s, %lu invalid", log_name, static_cast<unsigned long>(tally.lines),
+              tally.lines == 1 ? "" : "s", static_cast<unsigned long>(tally.invalid));
+}
+
+}  // namespace
+
+// The steps of the run record's form, each tried in turn on a line the scanner refused.
+const char* run_record_fault(const char* line) {
+  const char* at = line;
+  logged_reading reading;
+  if (!scan_reading(at, reading)) return "bad start reading";
+  if (!scan_reading(at, reading)) return "bad end reading";
+  const char* const bar = std::strchr(at, '|');
+  if (bar == nullptr) return "no '|' after the readings";
+  const char* number = bar + 1;
+  if (*number != '\0') ++number;
+  char* number_end = nullptr;
+  const double seconds = std::strtod(number, &number_end);
+  if (number_end == number) return "no elapsed seconds after the '|'";
+  if (!std::isfinite(seconds) || std::fabs(seconds) > max_elapsed_seconds) {
+    return "elapsed seconds out of range";
+  }
+  const char* const opening = std::strstr(number_end, "{[");
+  if (opening == nullptr) return "no program field \"{[\" after the elapsed seconds";
+  run_record_parts parts;
+  if (scan_run_record(line, parts)) return nullptr;
+  if (opening[2] == ']' || opening[2] == '\0' || opening[3] == '}') return "empty program name";
+  return "not a run record";
+}
+
+int check_logs(const std::string& master_log_path, const std::string& system_log_path) {
+  const log_tally master = check_lines(master_log_path, "WEXO.UTG", [](const char* line) {
+    run_record_parts parts;
+    return scan_run_record(line, parts) ? nullptr : run_record_fault(line);
+  });
+  power_line_kind last_passed = power_line_kind::repeated;
+  const log_tally system =
+      check_lines(system_log_path, "SYSUSAGE.UTG", [&last_passed](const char* line) {
+        logged_reading reading;
+        const power_line_kind kind = read_power_line(line, last_passed, reading);
+        if (kind == power_line_kind::on || kind == power_line_kind::off) last_passed = kind;
+        return power_line_fault(kind);
+      });
+  print_tally("WEXO.UTG", master);
+  std::fputs("; ", stdout);
+  print_tally("SYSUSAGE.UTG", system);
+  std::fputs("\n", stdout);
+  if (!master.opened || !system.opened || !master.read_whole || !system.read_whole) {
+    return wexa_exit::cannot_open;
+  }
+  return master.invalid + system.invalid == 0 ? wexa_exit::ok : wexa_exit::invalid_data;
+}
