@@ -11,8 +11,8 @@
 void report_system_usage(system_log_reader& log, const report_period& period, report_output& out) {
   double system_total = 0.0;
   double day_total = 0.0;
-  std::uint32_t open_day = 0;
-  bool day_opened = false;  // kept apart from open_day: a damaged date may have number 0
+  std::uint32_t open_day_number = 0;
+  bool day_opened = false;  // kept apart from open_day_number: a damaged date may have number 0
   bool on_seen = false;
   log.open();
   out.report_start(report_kind::system_usage);
@@ -22,16 +22,16 @@ void report_system_usage(system_log_reader& log, const report_period& period, re
     const logged_reading& on = log.on_reading();
     if (!period_contains(period, on)) continue;
     const std::uint32_t day = day_number(on.month, on.day, on.year);
-    if (day_opened && day != open_day) {
-      out.system_day(open_day, day_total);
+    if (day_opened && day != open_day_number) {
+      out.system_day(open_day_number, day_total);
       day_total = 0.0;
     }
-    open_day = day;
+    open_day_number = day;
     day_opened = true;
     const double interval = true_interval_seconds(log.off_reading(), on);
     system_total += interval;
     day_total += interval;
   }
   log.close();
-  out.system_end(day_opened, open_day, day_total, system_total);
+  out.system_end(day_opened, open_day_number, day_total, system_total);
 }
