@@ -5,6 +5,7 @@
 // project calls the system directly for these jobs.
 
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,7 +32,8 @@ struct run_outcome {
 /// Runs a command with its arguments, one entry each, and waits for it to end. The command
 /// is looked up by this host's rules and inherits the environment and the console; console
 /// interrupts reach the command and leave the caller running, and a request to end the
-/// caller (POSIX: SIGHUP, SIGTERM) is passed on to the command.
+/// caller (POSIX: SIGHUP, SIGTERM) is passed on to the command; one that comes after the
+/// command has ended is held back for the rest of the caller's life.
 run_outcome run_and_wait(const std::string& command_name,
                          const std::vector<std::string>& arguments);
 
@@ -109,5 +111,19 @@ class append_file {
   std::string name_;     ///< the file's name in that directory
 #endif
 };
+
+}  // namespace host
+
+namespace host {
+
+/// A log opened for reading, or the host's reason why it was not.
+struct read_file {
+  std::FILE* file = nullptr;  ///< null when refused
+  std::string reason;         ///< with no file: why, as "Permission denied"
+};
+
+/// Opens a file for reading from its start without waiting on it: a FIFO, a socket or a
+/// directory is refused with the reason "not a regular file", before anything is read.
+read_file open_for_reading(const std::string& path);
 
 }  // namespace host

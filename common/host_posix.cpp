@@ -59,7 +59,8 @@ void pass_on(int signal) {
 // the command itself, are ignored, as system() does. SIGHUP (a closed terminal) and SIGTERM
 // would end the logger before it writes the record: they are passed on to the command,
 // unless they were ignored already (nohup), which the command then inherits. They are held
-// back until the command is known.
+// back until the command is known, and again once it has ended, to the logger's end: the
+// record is still written, and the logger ends with the command's status.
 class command_signals {
  public:
   command_signals() {
@@ -88,7 +89,6 @@ class command_signals {
   ~command_signals() {
     ended();
     for (std::size_t i = 0; i < std::size(handled); ++i) sigaction(handled[i], &saved_[i], nullptr);
-    sigprocmask(SIG_SETMASK, &saved_mask_, nullptr);
   }
   command_signals(const command_signals&) = delete;
   command_signals& operator=(const command_signals&) = delete;
@@ -450,6 +450,40 @@ bool append_file::write_line_and_close(std::string_view line) {
   const bool closed = close(descriptor_) == 0;
   descriptor_ = -1;
   return whole && closed;
+}
+
+}  // namespace host
+
+namespace host {
+
+// O_NONBLOCK keeps the open from waiting for a writer on a FIFO; what was opened is then
+// judged by fstat of the descriptor itself, and reads block again as usual.
+read_file open_for_reading(const std::string& path) {
+  read_file result;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    result.reason = std::strerror(errno);
+    return result;
+  }
+  struct stat status;
+  if (fstat(fd, &status) != 0) {
+    result.reason = std::strerror(errno);
+    ::close(fd);
+    return result;
+  }
+  if (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode) || S_ISDIR(status.st_mode)) {
+    result.reason = "not a regular file";
+    ::close(fd);
+    return result;
+  }
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  result.file = fdopen(fd, "rb");
+  if (result.file == nullptr) {
+    result.reason = std::strerror(errno);
+    ::close(fd);
+  }
+  return result;
 }
 
 }  // namespace host
