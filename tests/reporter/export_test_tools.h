@@ -6,12 +6,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "reporter/calendar.h"
 #include "reporter/report_output.h"
+#include "support/temp_dir.h"
 
 #ifndef _WIN32
 #include <stdlib.h>
@@ -132,27 +131,4 @@ inline tool_result run_tool(const std::string& command_line) {
 }
 
 /// A fresh directory for the files a tool reads, removed with its contents.
-class scratch_dir {
- public:
-  scratch_dir() {
-#ifndef _WIN32
-    std::string pattern = (std::filesystem::temp_directory_path() / "wexa-export-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-#endif
-  }
-  ~scratch_dir() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  scratch_dir(const scratch_dir&) = delete;
-  scratch_dir& operator=(const scratch_dir&) = delete;
-
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-  std::string write(const std::string& name, const std::string& content) const {
-    std::ofstream(file(name), std::ios::binary) << content;
-    return file(name);
-  }
-
- private:
-  std::string path_;
-};
+using scratch_dir = temp_dir;

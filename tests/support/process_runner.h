@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"
+
 /// What a finished program left behind.
 struct process_result {
   std::string out;     ///< everything written to standard output
@@ -60,23 +62,4 @@ class running_process {
   bool waited_ = false;
   int out_fd_ = -1;
   int err_fd_ = -1;
-};
-
-/// A fresh directory under the system's temporary folder, removed with all it holds.
-class temp_dir {
- public:
-  temp_dir();
-  ~temp_dir();
-  temp_dir(const temp_dir&) = delete;
-  temp_dir& operator=(const temp_dir&) = delete;
-
-  const std::string& path() const { return path_; }
-  /// path() + "/" + name
-  std::string file(const std::string& name) const;
-  void write(const std::string& name, const std::string& content) const;
-  /// Content of a file, or std::nullopt when it does not exist.
-  std::optional<std::string> read(const std::string& name) const;
-
- private:
-  std::string path_;
 };
