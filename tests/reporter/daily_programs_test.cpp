@@ -1,16 +1,45 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <random>
+#include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "reporter/calendar.h"
-#include "reporter/log_readers.h"
+#include "reporter/master_log_reader.h"
+#include "reporter/report_output.h"
 #include "reporter/reports.h"
+#include "reporter/table_builds.h"
 #include "reporter/tables.h"
+#include "support/temp_dir.h"
 
 namespace {
+
+// Keeps what a daily report hands on, one line a call; the other calls are not expected.
+class recording_output final : public report_output {
+ public:
+  std::vector<std::string> lines;
+
+  void report_start(report_kind) override { lines.push_back("start"); }
+  void entry(report_kind, const report_entry& entry) override {
+    char line[128];
+    std::snprintf(line, sizeof line, "\t%s %u %.2f %.3f", entry.program_name, entry.run_count,
+                  entry.seconds, entry.share);
+    lines.push_back(line);
+  }
+  void day_start(report_kind, std::uint32_t day) override { lines.push_back(format_date(day)); }
+  void day_end(report_kind, std::uint32_t, double total) override {
+    char line[64];
+    std::snprintf(line, sizeof line, "\ttotal %.2f", total);
+    lines.push_back(line);
+  }
+  void report_end(report_kind) override { lines.push_back("end"); }
+  void overall_end(report_kind, double, bool, std::uint32_t, std::uint32_t) override {
+    lines.push_back("overall_end?");
+  }
+  void system_day(std::uint32_t, double) override { lines.push_back("system_day?"); }
+  void system_end(bool, std::uint32_t, double, double) override { lines.push_back("system_end?"); }
+};
 
 std::string run_line(const char* day, const char* name, const char* seconds) {
   return std::string("88 01 ") + day + " 09:00:00.00 88 01 " + day + " 09:10:00.00 | " + seconds +
@@ -20,43 +49,23 @@ std::string run_line(const char* day, const char* name, const char* seconds) {
 // A program that the log gains between the table's build and the daily pass takes its
 // sorted place and moves the entries after it; the day blocks follow the moved entries.
 TEST(daily_programs, a_program_added_during_the_pass_moves_the_entries_after_it) {
-  std::filesystem::path directory;
-  for (unsigned n = std::random_device{}();; ++n) {
-    directory = std::filesystem::temp_directory_path() / ("wexa-daily-" + std::to_string(n));
-    if (std::filesystem::create_directory(directory)) break;
-  }
-  master_log_path = (directory / "WEXO.UTG").string();
-  build_days_before_month();
-  reset_log_readers();
-  free_program_table();
+  const temp_dir directory;
+  master_log_reader log(directory.file("WEXO.UTG"));
+  const auto programs = std::make_unique<program_table>();
 
-  std::ofstream(master_log_path) << run_line("04", "edit", "10.00")
-                                 << run_line("04", "zed", "1.00");
-  build_program_table();
-  std::ofstream(master_log_path) << run_line("04", "edit", "10.00")
-                                 << run_line("04", "AAA", "20.00") << run_line("04", "EDIT", "5.00")
-                                 << run_line("04", "zed", "1.00") << run_line("05", "zed", "2.00")
-                                 << run_line("05", "bee", "3.00");
+  directory.write("WEXO.UTG", run_line("04", "edit", "10.00") + run_line("04", "zed", "1.00"));
+  build_program_table(log, *programs);
+  directory.write("WEXO.UTG", run_line("04", "edit", "10.00") + run_line("04", "AAA", "20.00") +
+                                  run_line("04", "EDIT", "5.00") + run_line("04", "zed", "1.00") +
+                                  run_line("05", "zed", "2.00") + run_line("05", "bee", "3.00"));
 
-  testing::internal::CaptureStdout();
-  report_daily_programs();
-  const std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(out,
-            "Daily program usage:\n"
-            "\nFor 4 January 1988:\n"
-            "\tAAA      was run 1 time and was active for 0:00:20.00 (55.556%)\n"
-            "\tedit     was run 2 times and was active for 0:00:15.00 (41.667%)\n"
-            "\tzed      was run 1 time and was active for 0:00:01.00 (2.778%)\n"
-            "\ttotal usage: 0:00:36.00\n\n"
-            "\nFor 5 January 1988:\n"
-            "\tbee      was run 1 time and was active for 0:00:03.00 (60.000%)\n"
-            "\tzed      was run 1 time and was active for 0:00:02.00 (40.000%)\n"
-            "\ttotal usage: 0:00:05.00\n\n"
-            "\f");
-
-  free_program_table();
-  reset_log_readers();
-  std::filesystem::remove_all(directory);
+  recording_output out;
+  report_daily_programs(log, *programs, out);
+  EXPECT_EQ(out.lines,
+            (std::vector<std::string>{"start", "4 January 1988", "\tAAA 1 20.00 55.556",
+                                      "\tedit 2 15.00 41.667", "\tzed 1 1.00 2.778",
+                                      "\ttotal 36.00", "5 January 1988", "\tbee 1 3.00 60.000",
+                                      "\tzed 1 2.00 40.000", "\ttotal 5.00", "end"}));
 }
 
 }  // namespace

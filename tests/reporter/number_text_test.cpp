@@ -9,8 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "reporter/calendar.h"
-
 namespace {
 
 std::string fixed3(double value) {
@@ -147,6 +145,35 @@ TEST(number_text, durations_match_their_printf_form) {
     }
   }
   EXPECT_EQ(mismatches, 0);
+}
+
+TEST(duration, prints_each_field_truncated_from_the_seconds) {
+  struct printed {
+    double seconds;
+    const char* text;
+  };
+  for (const printed& p :
+       {printed{3725.5, "1:02:05.50"}, printed{90061.0, "25:01:01.00"}, printed{0.0, "0:00:00.00"},
+        printed{-0.0, "0:00:00.00"}, printed{0.29, "0:00:00.28"}, printed{59.999, "0:00:59.99"},
+        printed{-90.5, "0:-01:-30.50"}, printed{-7200.25, "-2:00:00.75"},
+        printed{3599.99, "0:59:59.98"}, printed{40000.0 * 3600, "40000:00:00.00"},
+        printed{32768.0 * 3600 + 61.5, "32768:01:01.50"},
+        printed{1e6 * 3600 * 1000, "1000000000:00:00.00"}}) {
+    EXPECT_EQ(format_duration(p.seconds), p.text) << p.seconds;
+  }
+}
+
+TEST(duration, values_without_a_size_print_without_reading_past_a_field) {
+  EXPECT_EQ(format_duration(std::numeric_limits<double>::infinity()), "inf:00:00.00");
+  EXPECT_EQ(format_duration(-std::numeric_limits<double>::infinity()), "-inf:00:00.00");
+  EXPECT_EQ(format_duration(std::nan("")), "nan:00:00.00");
+  const std::string huge = format_duration(std::numeric_limits<double>::max());
+  EXPECT_EQ(huge.size(), 305u + 9u) << huge;
+}
+
+TEST(plural, only_one_goes_without_s) {
+  EXPECT_STREQ(plural_suffix(1), "");
+  for (std::uint32_t count : {0u, 2u, 65537u, 4294967295u}) EXPECT_STREQ(plural_suffix(count), "s");
 }
 
 }  // namespace

@@ -4,11 +4,13 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "common/fatal_error.h"
-#include "reporter/log_readers.h"
+#include "reporter/exit_codes.h"
+#include "reporter/folded_compare.h"
+#include "reporter/log_checks.h"
 
 namespace {
 
@@ -70,39 +72,30 @@ TEST(folded_compare, limited_form_looks_at_the_first_n_bytes) {
 
 class tables : public testing::Test {
  protected:
-  void SetUp() override { reset(); }
-  void TearDown() override { reset(); }
-
-  static void reset() {
-    free_task_table();
-    free_program_table();
-    reset_log_readers();
+  // The run as the master log reader would hand it on.
+  void set_run(const char* name, const char* arguments, double elapsed) {
+    std::snprintf(run_.program_name, sizeof run_.program_name, "%s", name);
+    std::snprintf(run_.argument_string, sizeof run_.argument_string, "%s", arguments);
+    run_.elapsed = elapsed;
   }
 
-  static void set_run(const char* name, const char* arguments, double elapsed) {
-    std::snprintf(current_run.program_name, sizeof current_run.program_name, "%s", name);
-    std::snprintf(current_run.argument_string, sizeof current_run.argument_string, "%s", arguments);
-    current_run.elapsed = elapsed;
-  }
-
-  static std::vector<std::string> task_lines() {
+  std::vector<std::string> task_lines() const {
     std::vector<std::string> lines;
-    for (int i = 0; i < task_count; ++i) {
+    for (int i = 0; i < tasks_.size(); ++i) {
       char line[256];
-      std::snprintf(line, sizeof line, "%s|%s|%u|%.2f", task_table[i]->program_name,
-                    task_table[i]->argument_string, task_table[i]->run_count,
-                    task_table[i]->active_seconds);
+      std::snprintf(line, sizeof line, "%s|%s|%u|%.2f", tasks_[i].program_name,
+                    tasks_[i].argument_string, tasks_[i].run_count, tasks_[i].active_seconds);
       lines.push_back(line);
     }
     return lines;
   }
 
-  static std::vector<std::string> program_lines() {
+  std::vector<std::string> program_lines() const {
     std::vector<std::string> lines;
-    for (int i = 0; i < program_count; ++i) {
+    for (int i = 0; i < programs_.size(); ++i) {
       char line[256];
-      std::snprintf(line, sizeof line, "%s|%u|%.2f", program_table[i]->program_name,
-                    program_table[i]->run_count, program_table[i]->active_seconds);
+      std::snprintf(line, sizeof line, "%s|%u|%.2f", programs_[i].program_name,
+                    programs_[i].run_count, programs_[i].active_seconds);
       lines.push_back(line);
     }
     return lines;
@@ -111,33 +104,35 @@ class tables : public testing::Test {
   // Expects the call to end the reporter with the out-of-memory exit.
   template <typename call>
   static void expect_out_of_memory(call&& body) {
-    try {
-      body();
-      ADD_FAILURE() << "no out-of-memory exit";
-    } catch (const fatal_error& error) {
-      EXPECT_STREQ(error.what(), "WEXA: Out of Memory\n");
-      EXPECT_EQ(error.exit_code(), 2);
-    }
+    EXPECT_EQ(fatal_of(body),
+              std::make_pair(std::string("WEXA: Out of Memory\n"), wexa_exit::out_of_memory));
   }
+
+  run_record run_;
+  // The tables are large; they live on the heap as the reporter keeps them.
+  std::unique_ptr<task_table> task_holder_ = std::make_unique<task_table>();
+  std::unique_ptr<program_table> program_holder_ = std::make_unique<program_table>();
+  task_table& tasks_ = *task_holder_;
+  program_table& programs_ = *program_holder_;
 };
 
 TEST_F(tables, runs_share_an_entry_by_folded_name_and_first_ten_argument_characters) {
   set_run("EDIT", "REPORT.TXT", 400.0);
-  add_task_run();
+  tasks_.add_run(run_);
   set_run("CALC", "", 200.0);
-  add_task_run();
+  tasks_.add_run(run_);
   set_run("edit", "report.txt", 200.0);
-  add_task_run();
+  tasks_.add_run(run_);
   set_run("Edit", "Report.TXT.bak", 5.5);  // agrees in the first 10 characters
-  add_task_run();
+  tasks_.add_run(run_);
   set_run("EDIT", "REPORT.TX", 1.0);  // differs within them: shorter
-  add_task_run();
+  tasks_.add_run(run_);
   set_run("EDIT", "", 2.0);
-  add_task_run();
+  tasks_.add_run(run_);
   set_run("EDITOR", "REPORT.TXT", 3.0);
-  add_task_run();
+  tasks_.add_run(run_);
   set_run("calc", "", -50.0);
-  add_task_run();
+  tasks_.add_run(run_);
 
   EXPECT_EQ(task_lines(), (std::vector<std::string>{"EDIT|REPORT.TXT|3|605.50", "CALC||2|150.00",
                                                     "EDIT|REPORT.TX|1|1.00", "EDIT||1|2.00",
@@ -145,7 +140,7 @@ TEST_F(tables, runs_share_an_entry_by_folded_name_and_first_ten_argument_charact
 
   for (const char* name : {"EDIT", "CALC", "edit", "Edit", "EDIT", "EDIT", "EDITOR", "calc"}) {
     set_run(name, "ignored", 1.0);
-    add_program_run();
+    programs_.add_run(run_);
   }
   EXPECT_EQ(program_lines(),
             (std::vector<std::string>{"EDIT|5|5.00", "CALC|2|2.00", "EDITOR|1|1.00"}));
@@ -177,21 +172,21 @@ TEST_F(tables, the_task_table_holds_8192_entries_and_the_next_new_task_is_out_of
   for (int i = 0; i < task_table_size; ++i) {
     std::snprintf(arguments, sizeof arguments, "%05d", i);
     set_run("prog", arguments, 1.0);
-    add_task_run();
+    tasks_.add_run(run_);
   }
-  ASSERT_EQ(task_count, task_table_size);
+  ASSERT_EQ(tasks_.size(), task_table_size);
 
   set_run("PROG", "08191", 2.0);  // an existing task still counts at the limit
-  add_task_run();
-  EXPECT_EQ(task_table[8191]->run_count, 2u);
+  tasks_.add_run(run_);
+  EXPECT_EQ(tasks_[8191].run_count, 2u);
 
   set_run("prog", "08192", 1.0);
-  expect_out_of_memory([] { add_task_run(); });
-  EXPECT_EQ(task_count, task_table_size);
+  expect_out_of_memory([&] { tasks_.add_run(run_); });
+  EXPECT_EQ(tasks_.size(), task_table_size);
 
-  free_task_table();
-  EXPECT_EQ(task_count, 0);
-  add_task_run();  // the index went with the entries: the same task is new again
+  tasks_.clear();
+  EXPECT_EQ(tasks_.size(), 0);
+  tasks_.add_run(run_);  // the index went with the entries: the same task is new again
   EXPECT_EQ(task_lines(), (std::vector<std::string>{"prog|08192|1|1.00"}));
 }
 
@@ -200,72 +195,81 @@ TEST_F(tables, the_program_table_holds_4096_entries_and_the_next_new_program_is_
   for (int i = 0; i < program_table_size; ++i) {
     std::snprintf(name, sizeof name, "p%04d", i);
     set_run(name, "", 1.0);
-    add_program_run();
+    programs_.add_run(run_);
   }
-  ASSERT_EQ(program_count, program_table_size);
+  ASSERT_EQ(programs_.size(), program_table_size);
 
   set_run("P0000", "x", 1.0);
-  add_program_run();
-  EXPECT_EQ(program_table[0]->run_count, 2u);
+  programs_.add_run(run_);
+  EXPECT_EQ(programs_[0].run_count, 2u);
 
   set_run("p4096", "", 1.0);
-  expect_out_of_memory([] { add_program_run(); });
-  expect_out_of_memory([] { find_program_entry("zzz"); });
-  EXPECT_EQ(program_count, program_table_size);
-  EXPECT_EQ(find_program_entry("p4095"), 4095);
+  expect_out_of_memory([&] { programs_.add_run(run_); });
+  expect_out_of_memory([&] { programs_.find_entry("zzz"); });
+  EXPECT_EQ(programs_.size(), program_table_size);
+  // The form that gives up instead: false for the new program, and it still counts an
+  // existing one.
+  EXPECT_FALSE(programs_.try_add_run(run_));
+  EXPECT_EQ(programs_.size(), program_table_size);
+  set_run("P0001", "", 1.0);
+  EXPECT_TRUE(programs_.try_add_run(run_));
+  EXPECT_EQ(programs_[1].run_count, 2u);
+  EXPECT_EQ(programs_.find_entry("p4095"), 4095);
 }
 
-TEST_F(tables, find_program_entry_finds_every_name_and_inserts_a_missing_one_in_order) {
+TEST_F(tables, find_entry_finds_every_name_and_inserts_a_missing_one_in_order) {
   for (const char* name : {"A_B", "AAB", "calc", "EDIT", "wc"}) {
     set_run(name, "", 10.0);
-    add_program_run();
+    programs_.add_run(run_);
   }
-  EXPECT_EQ(find_program_entry("a_b"), 0);
-  EXPECT_EQ(find_program_entry("aab"), 1);
-  EXPECT_EQ(find_program_entry("CALC"), 2);
-  EXPECT_EQ(find_program_entry("edit"), 3);
-  EXPECT_EQ(find_program_entry("WC"), 4);
+  EXPECT_EQ(programs_.find_entry("a_b"), 0);
+  EXPECT_EQ(programs_.find_entry("aab"), 1);
+  EXPECT_EQ(programs_.find_entry("CALC"), 2);
+  EXPECT_EQ(programs_.find_entry("edit"), 3);
+  EXPECT_EQ(programs_.find_entry("WC"), 4);
 
-  EXPECT_EQ(find_program_entry("Date"), 3);
-  EXPECT_EQ(find_program_entry("zip"), 6);
-  EXPECT_EQ(find_program_entry("@"), 0);
+  EXPECT_EQ(programs_.find_entry("Date"), 3);
+  EXPECT_EQ(programs_.find_entry("zip"), 6);
+  EXPECT_EQ(programs_.find_entry("@"), 0);
   EXPECT_EQ(program_lines(),
             (std::vector<std::string>{"@|0|0.00", "A_B|1|10.00", "AAB|1|10.00", "calc|1|10.00",
                                       "Date|0|0.00", "EDIT|1|10.00", "wc|1|10.00", "zip|0|0.00"}));
-  EXPECT_EQ(find_program_entry("date"), 4);
+  EXPECT_EQ(programs_.find_entry("date"), 4);
+  set_run("ZIP", "x", 1.0);
+  EXPECT_EQ(programs_.find_entry(run_), 7);  // a run's name is found as the name alone
 
   // Adding after an insertion finds the entries at their new places.
   set_run("edit", "", 1.0);
-  add_program_run();
+  programs_.add_run(run_);
   set_run("DATE", "", 2.0);
-  add_program_run();
-  EXPECT_EQ(program_table[5]->run_count, 2u);
-  EXPECT_EQ(program_table[4]->active_seconds, 2.0);
-  EXPECT_EQ(program_count, 8);
+  programs_.add_run(run_);
+  EXPECT_EQ(programs_[5].run_count, 2u);
+  EXPECT_EQ(programs_[4].active_seconds, 2.0);
+  EXPECT_EQ(programs_.size(), 8);
 
-  clear_program_usage();
+  programs_.clear_usage();
   EXPECT_EQ(program_lines(),
             (std::vector<std::string>{"@|0|0.00", "A_B|0|0.00", "AAB|0|0.00", "calc|0|0.00",
                                       "Date|0|0.00", "EDIT|0|0.00", "wc|0|0.00", "zip|0|0.00"}));
 }
 
-TEST_F(tables, find_program_entry_in_an_empty_table_makes_the_first_entry) {
-  EXPECT_EQ(find_program_entry("edit"), 0);
+TEST_F(tables, find_entry_in_an_empty_table_makes_the_first_entry) {
+  EXPECT_EQ(programs_.find_entry("edit"), 0);
   EXPECT_EQ(program_lines(), (std::vector<std::string>{"edit|0|0.00"}));
 }
 
-TEST_F(tables, frees_leave_empty_tables) {
-  free_task_table();
-  free_program_table();
-  EXPECT_EQ(task_count, 0);
-  EXPECT_EQ(program_count, 0);
+TEST_F(tables, clear_leaves_empty_tables) {
+  tasks_.clear();
+  programs_.clear();
+  EXPECT_EQ(tasks_.size(), 0);
+  EXPECT_EQ(programs_.size(), 0);
   set_run("EDIT", "a", 1.0);
-  add_task_run();
-  add_program_run();
-  free_task_table();
-  free_program_table();
-  EXPECT_EQ(task_count, 0);
-  EXPECT_EQ(program_count, 0);
+  tasks_.add_run(run_);
+  programs_.add_run(run_);
+  tasks_.clear();
+  programs_.clear();
+  EXPECT_EQ(tasks_.size(), 0);
+  EXPECT_EQ(programs_.size(), 0);
 }
 
 }  // namespace
