@@ -140,7 +140,9 @@ TEST(logger_safety, in_a_shared_sticky_directory_only_what_the_user_can_trust_is
       const std::string log = shared + "/" + name;
       const std::string file = c.link ? root.file(std::string("target-") + name) : log;
       root.write(file.substr(root.path().size() + 1), "precious\n");
-      if (c.link) ASSERT_EQ(symlink(file.c_str(), log.c_str()), 0);
+      if (c.link) {
+        ASSERT_EQ(symlink(file.c_str(), log.c_str()), 0);
+      }
       ASSERT_EQ(lchown(log.c_str(), c.owner, 0), 0);
     }
     const std::string master = c.link ? root.file("target-WEXO.UTG") : shared + "/WEXO.UTG";
