@@ -122,6 +122,9 @@ struct read_file {
   std::string reason;         ///< with no file: why, as "Permission denied"
 };
 
+/// The reason given for a FIFO, a socket or a directory.
+inline constexpr const char* not_a_regular_file = "not a regular file";
+
 /// Opens a file for reading from its start without waiting on it: a FIFO, a socket or a
 /// directory is refused with the reason "not a regular file", before anything is read.
 read_file open_for_reading(const std::string& path);

@@ -462,7 +462,11 @@ read_file open_for_reading(const std::string& path) {
   read_file result;
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
-    result.reason = std::strerror(errno);
+    const int error = errno;
+    // A socket cannot be opened at all; it is named for what it is.
+    struct stat status;
+    const bool socket = stat(path.c_str(), &status) == 0 && S_ISSOCK(status.st_mode);
+    result.reason = socket ? not_a_regular_file : std::strerror(error);
     return result;
   }
   struct stat status;
@@ -472,7 +476,7 @@ read_file open_for_reading(const std::string& path) {
     return result;
   }
   if (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode) || S_ISDIR(status.st_mode)) {
-    result.reason = "not a regular file";
+    result.reason = not_a_regular_file;
     ::close(fd);
     return result;
   }

@@ -388,3 +388,20 @@ bool append_file::write_line_and_close(std::string_view line) {
 }
 
 }  // namespace host
+
+namespace host {
+
+// A directory cannot be opened as a file here; pipes and devices by name are no logs.
+read_file open_for_reading(const std::string& path) {
+  read_file result;
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    result.reason = not_a_regular_file;
+    return result;
+  }
+  result.file = std::fopen(path.c_str(), "rb");
+  if (result.file == nullptr) result.reason = std::strerror(errno);
+  return result;
+}
+
+}  // namespace host

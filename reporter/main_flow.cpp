@@ -30,9 +30,24 @@ log_paths paths_in(const std::string& directory) {
           host::reporter_log_path(directory, system_log_name)};
 }
 
+// A log that is a FIFO, a socket or a directory ends the run before any report of it
+// prints; a log that is missing ends it where its report opens it.
+void refuse_special_log(const std::string& path) {
+  host::read_file probe = host::open_for_reading(path);
+  if (probe.file != nullptr) {
+    std::fclose(probe.file);
+  } else if (probe.reason == host::not_a_regular_file) {
+    throw_cannot_open(path, probe.reason);
+  }
+}
+
 // The reports in their fixed order, each table released where its last report is done.
 void run_reports(const report_flags& flags, const log_paths& paths, const report_period& period,
                  report_output& out) {
+  if (flags.overall_tasks || flags.daily_tasks || flags.overall_programs || flags.daily_programs) {
+    refuse_special_log(paths.master);
+  }
+  if (flags.system_usage) refuse_special_log(paths.system);
   master_log_reader master_log(paths.master);
   // PERIOD-SELECT
   system_log_reader system_log(paths.system);
@@ -65,6 +80,7 @@ int run_request(const reporter_request& request, const report_period& period,
   const std::string heading = "Usage " + describe_period(period);
   switch (request.what) {
     case reporter_request::action::records: {
+      refuse_special_log(paths.master);
       master_log_reader master_log(paths.master);
       // PERIOD-SELECT
       write_records(master_log, *make_records_output(request.format, heading));
