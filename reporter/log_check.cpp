@@ -36,7 +36,9 @@ void report_failure(Thrower thrower) {
 }
 
 // Reads every line of a log and hands it to `check`, which gives the reason a line is
-// invalid or null.
+// invalid or null. The reports read a line longer than a piece (log_stream.h) as several
+// lines; the check numbers the lines of the file, so that the number it prints is the one
+// to delete, and names a long line once, by its length when one of its pieces is invalid.
 template <typename Check>
 log_tally check_lines(const std::string& path, const char* log_name, Check check) {
   log_tally tally;
@@ -47,13 +49,27 @@ log_tally check_lines(const std::string& path, const char* log_name, Check check
   }
   tally.opened = true;
   auto copy = std::make_unique<char[]>(line_copy_size);
-  while (const char* line = stream->next_line(copy.get())) {
-    ++tally.lines;
-    if (const char* reason = check(line)) {
+  bool line_goes_on = false;     // the last piece read was cut from a longer line
+  const char* reason = nullptr;  // why the line being read is invalid, so far
+  std::uint32_t pieces = 0;
+  const auto end_line = [&] {
+    if (reason != nullptr) {
       ++tally.invalid;
-      std::printf("%s:%lu: %s\n", log_name, static_cast<unsigned long>(tally.lines), reason);
+      std::printf("%s:%lu: %s\n", log_name, static_cast<unsigned long>(tally.lines),
+                  pieces > 1 ? "line longer than 382 characters" : reason);
     }
+    reason = nullptr;
+    pieces = 0;
+  };
+  while (const char* line = stream->next_line(copy.get())) {
+    if (!line_goes_on) ++tally.lines;
+    ++pieces;
+    if (const char* fault = check(line); fault != nullptr && reason == nullptr) reason = fault;
+    // Only a piece of a longer line fills a whole piece; the line after it is the same line.
+    line_goes_on = std::strlen(line) == longest_line_piece;
+    if (!line_goes_on) end_line();
   }
+  end_line();
   tally.read_whole = !stream->failed();
   if (!tally.read_whole) report_failure([&] { throw_cannot_read(path); });
   return tally;

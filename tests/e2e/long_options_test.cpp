@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/version.h"
+#include "e2e/reporter_support.h"
+
+// The reporter's long options on the command line: --help and --version, both forms of a
+// value, the mix with classic options, and the command lines that ask for the usage text.
+
+namespace {
+
+const std::string usage_text =
+    "Usage:\n\n"
+    "\tWEXA [/DP] [/DT] [/OP] [/OT] [/SY]\n\n"
+    "\t\t/DP - Generates program listing by day\n"
+    "\t\t/DT - Generates task listing by day\n"
+    "\t\t/OP - Generates overall program listing\n"
+    "\t\t/OT - Generates overall task listing\n"
+    "\t\t/SY - Generates system usage report\n\n"
+    "\t\t(options may appear in any order)\n";
+
+TEST(long_options, help_and_version_print_alone_and_read_no_log) {
+  const std::string help =
+      usage_text +
+      "\nLong options (they mix with the options above):\n"
+      "\t--since=DATE    Counts only runs from DATE on\n"
+      "\t--until=DATE    Counts only runs up to DATE\n"
+      "\t\t\tDATE is YYYY-MM-DD, today, yesterday or Nd (N days ago)\n"
+      "\t--format=FORMAT Writes the reports as text (the default), csv, json or html\n"
+      "\t--records       Writes the run records themselves instead of reports\n"
+      "\t--check         Lists every line of the logs that is not a valid record\n"
+      "\t--help          Shows this text\n"
+      "\t--version       Shows the version\n"
+      "\nThe manual page wexa(1) tells more.\n";
+  const std::string version = "wexa " + std::string(project_version) + "\n";
+  const struct {
+    std::vector<std::string> arguments;
+    std::string out;
+  } cases[] = {
+      {{"--help"}, help},
+      {{"--help", "/OP", "--bogus"}, help},
+      {{"--version"}, version},
+      {{"--version", "--since=never"}, version},
+  };
+  process_options options;
+  options.environment["WEXO"] = std::nullopt;
+  options.input = "/nowhere\n";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    const process_result result = run_process(WEXA_PATH, c.arguments, options);
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.exit_code, 0);
+  }
+}
+
+TEST(long_options, command_lines_that_ask_for_nothing_or_too_much_print_the_usage_text) {
+  const std::vector<std::vector<std::string>> command_lines = {
+      {"--since=today"},
+      {"--format=csv"},
+      {"--since"},
+      {"/OP", "--until"},
+      {"/OP", "--format"},
+      {"/OP", "--help"},
+      {"/OP", "--version"},
+      {"/OP", "--"},
+      {"/OP", "--OP"},
+      {"/OP", "--bogus"},
+      {"/OP", "--since:today"},
+      {"/OP", "--Since=today"},
+      {"--records=yes"},
+      {"--check=1"},
+      {"--records", "/OP"},
+      {"/SY", "--check"},
+      {"--records", "--check"},
+      {"--check", "x"},
+  };
+  process_options options;
+  options.environment["WEXO"] = std::nullopt;
+  options.input = "/nowhere\n";
+  for (const std::vector<std::string>& arguments : command_lines) {
+    SCOPED_TRACE(testing::PrintToString(arguments));
+    const process_result result = run_process(WEXA_PATH, arguments, options);
+    EXPECT_EQ(result.out, usage_text);
+    EXPECT_EQ(result.err, wexa_banner);
+    EXPECT_EQ(result.exit_code, 1);
+  }
+}
+
+TEST(long_options, values_come_after_an_equals_sign_or_as_the_next_argument_in_any_order) {
+  temp_dir logs;
+  logs.write("WEXO.UTG",
+             run_record("126 12 24 09:00:00.00", "126 12 24 09:30:00.00", "60.00", "cc", "x"));
+  logs.write("SYSUSAGE.UTG", "on  126 12 24 08:00:00.00\noff 126 12 24 10:00:00.00\n");
+  const process_result expected =
+      run_wexa_in(logs, {"/SY", "/OT", "--format=csv", "--since=2026-12-01"});
+  ASSERT_EQ(expected.exit_code, 0);
+  ASSERT_NE(expected.out.find("SY,2026-12-24"), std::string::npos);
+  for (const std::vector<std::string>& arguments : {
+           std::vector<std::string>{"--format", "csv", "/OT", "--since", "2026-12-01", "/SY"},
+           std::vector<std::string>{"--since=2026-12-01", "-sy", "--format", "json", "--format=csv",
+                                    "/ot"},
+           std::vector<std::string>{"/OT", "/SY", "/ot", "--since=1988-01-01", "--since",
+                                    "2026-12-01", "--format=csv"},
+       }) {
+    SCOPED_TRACE(testing::PrintToString(arguments));
+    const process_result result = run_wexa_in(logs, arguments);
+    EXPECT_EQ(result.out, expected.out);
+    EXPECT_EQ(result.err, wexa_banner);
+    EXPECT_EQ(result.exit_code, 0);
+  }
+  // A value that begins with "--" is still the value.
+  const process_result dashes = run_wexa_in(logs, {"/OP", "--since", "--until"});
+  EXPECT_EQ(dashes.err, wexa_banner + "WEXA: bad date \"--until\"\n");
+  EXPECT_EQ(dashes.exit_code, 1);
+}
+
+}  // namespace
