@@ -1,13 +1,19 @@
 #include "reporter/log_stream.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <thread>
+#include <utility>
+
+#include "common/host.h"
 
 bool log_stream::open(const std::string& path) {
   close();
-  file_ = std::fopen(path.c_str(), "rb");
+  host::read_file opened = host::open_for_reading(path);
+  file_ = opened.file;
+  open_failure_ = std::move(opened.reason);
   if (file_ == nullptr) return false;
   // The stream's own buffer would only copy each byte once more: reads go straight into ours.
   std::setvbuf(file_, nullptr, _IONBF, 0);
@@ -15,6 +21,7 @@ bool log_stream::open(const std::string& path) {
   at_end_ = false;
   // A file that cannot be read from its start (a directory) counts as not opened.
   if (!read_more() && failed_) {
+    open_failure_ = std::strerror(read_error_);
     close();
     return false;
   }
@@ -47,7 +54,10 @@ bool log_stream::read_more() {
   }
   if (count == 0) {
     at_end_ = true;
-    if (std::ferror(file_)) failed_ = true;
+    if (std::ferror(file_)) {
+      failed_ = true;
+      read_error_ = errno;
+    }
     return false;
   }
   end_ += count;
@@ -55,35 +65,31 @@ bool log_stream::read_more() {
 }
 
 const char* log_stream::next_line(char* copy) {
-  // One byte more than a piece, so that a line feed after a carriage return at the end of a
-  // full piece is seen: the two are one line end, which fits in the piece.
-  constexpr std::size_t reach = longest_line_piece + 1;
-  while (true) {
-    char* const start = buffer_ + next_;
-    const std::size_t buffered = end_ - next_;
-    const std::size_t window = std::min(buffered, reach);
-    const void* feed = std::memchr(start, '\n', window);
-    if (feed != nullptr) {
-      const std::size_t before = static_cast<std::size_t>(static_cast<const char*>(feed) - start);
-      const std::size_t text = before > 0 && start[before - 1] == '\r' ? before - 1 : before;
-      if (text < longest_line_piece) {
-        start[text] = '\0';
-        next_ += before + 1;
-        return start;
-      }
-    }
-    if (feed == nullptr && window < reach && !at_end_) {
-      // Too little is buffered to tell where the line ends.
-      read_more();
-      continue;
-    }
-    if (buffered == 0) return nullptr;
-    // A piece of a longer line, or the last line of a file that does not end in a line
-    // feed: it is copied, so that the zero byte after it overwrites nothing still unread.
-    const std::size_t piece = std::min(buffered, longest_line_piece);
-    std::memcpy(copy, start, piece);
-    copy[piece] = '\0';
-    next_ += piece;
-    return copy;
+  line_cut cut;
+  while (!cut_line(buffer_ + next_, end_ - next_, at_end_, cut)) {
+    if (at_end_) return nullptr;
+    // Too little is buffered to tell where the line ends.
+    read_more();
   }
+  return take_line(cut, copy);
+}
+
+const char* log_stream::next_buffered_line(char* copy) {
+  line_cut cut;
+  if (!cut_line(buffer_ + next_, end_ - next_, at_end_, cut)) return nullptr;
+  return take_line(cut, copy);
+}
+
+const char* log_stream::take_line(const line_cut& cut, char* copy) {
+  char* const start = buffer_ + next_;
+  next_ += cut.consumed;
+  if (cut.consumed > cut.text) {
+    start[cut.text] = '\0';
+    return start;
+  }
+  // A piece of a longer line, or the last line of a file that does not end in a line feed:
+  // it is copied, so that the zero byte after it overwrites nothing still unread.
+  std::memcpy(copy, start, cut.text);
+  copy[cut.text] = '\0';
+  return copy;
 }

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <emmintrin.h>
+
+#include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdio>
 #include <string>
@@ -7,11 +11,64 @@
 /// Longest piece of a line that one read hands out, its line feed included.
 inline constexpr std::size_t longest_line_piece = 383;
 
-/// Bytes after the zero byte that ends a line handed out which its reader may look at.
+/// Bytes after the zero byte that ends a line handed out which its reader may look at; the
+/// buffers hold as many after the bytes read.
 inline constexpr std::size_t room_after_line = 32;
 
 /// Size of the buffer that a piece of a line is copied to when it cannot stay in place.
 inline constexpr std::size_t line_copy_size = longest_line_piece + 1 + room_after_line;
+
+/// Where the line rules below cut the next line or piece out of a log's bytes.
+struct line_cut {
+  std::size_t text;      ///< characters of the line or piece, its line end left out
+  std::size_t consumed;  ///< bytes it takes from the log; more than text when a line end follows
+};
+
+/// The first line feed among the first `window` bytes at `start`, or null. It reads them 16
+/// bytes at a time, so up to 15 bytes past them, which must be readable too; every target has
+/// SSE2.
+inline const char* find_line_feed(const char* start, std::size_t window) {
+  const __m128i feeds = _mm_set1_epi8('\n');
+  for (std::size_t at = 0; at < window; at += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(start + at));
+    const auto found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, feeds)));
+    if (found != 0) {
+      const std::size_t position = at + static_cast<std::size_t>(std::countr_zero(found));
+      return position < window ? start + position : nullptr;
+    }
+  }
+  return nullptr;
+}
+
+/// Cuts the line or piece that begins at `start`, where `available` bytes of the log are at
+/// hand and `at_end` says that no more will come; false when more bytes are needed to tell,
+/// or at the end with none. The cut depends on the bytes alone, not on how they were read:
+/// a line feed within the first 384 bytes ends a line when what stands before it, without a
+/// carriage return just before the feed, is shorter than 383 characters; otherwise the
+/// next 383 bytes are a piece, and so is whatever a log's last line holds. A piece never
+/// holds a line feed, so the byte after every line feed begins a line. Up to 15 bytes after
+/// the available ones are read, as by find_line_feed.
+inline bool cut_line(const char* start, std::size_t available, bool at_end, line_cut& cut) {
+  // One byte more than a piece, so that a line feed after a carriage return at the end of a
+  // full piece is seen: the two are one line end, which fits in the piece.
+  constexpr std::size_t reach = longest_line_piece + 1;
+  const std::size_t window = std::min(available, reach);
+  const char* const feed = find_line_feed(start, window);
+  if (feed != nullptr) {
+    const std::size_t before = static_cast<std::size_t>(feed - start);
+    const std::size_t text = before > 0 && start[before - 1] == '\r' ? before - 1 : before;
+    if (text < longest_line_piece) {
+      cut = {text, before + 1};
+      return true;
+    }
+  } else if (window < reach && !at_end) {
+    return false;
+  }
+  if (available == 0) return false;
+  const std::size_t piece = std::min(available, longest_line_piece);
+  cut = {piece, piece};
+  return true;
+}
 
 /// A log opened for reading and handed out line by line, the way a text stream with a
 /// 384-byte line buffer reads it: a line of up to 383 characters, its line feed included,
@@ -24,8 +81,11 @@ class log_stream {
   log_stream& operator=(const log_stream&) = delete;
   ~log_stream() { close(); }
 
-  /// Opens the file from its start; false when it cannot be opened or read (a directory).
+  /// Opens the file from its start; false when it cannot be opened or read, or is a FIFO,
+  /// a socket or a directory (see open_failure).
   bool open(const std::string& path);
+  /// Why the last open failed, as the host says it ("Permission denied").
+  const std::string& open_failure() const { return open_failure_; }
   void close();
   bool is_open() const { return file_ != nullptr; }
 
@@ -34,6 +94,10 @@ class log_stream {
   /// lines stay where they were read; a piece that cannot is copied to copy, which holds
   /// line_copy_size bytes. Null at the end of the file or on a read error (see failed).
   const char* next_line(char* copy);
+  /// next_line when the line is buffered whole, so that nothing is read from the file; null
+  /// with nothing taken otherwise. A line that stayed in place stays valid through calls of
+  /// this one, up to the next call of next_line.
+  const char* next_buffered_line(char* copy);
 
   /// True once reading the file has failed; the end of the file is no failure.
   bool failed() const { return failed_; }
@@ -50,8 +114,12 @@ class log_stream {
   // Moves the bytes not yet handed out to the front and reads more after them; false when
   // nothing more could be read.
   bool read_more();
+  // Hands out the line that the cut finds at the next position.
+  const char* take_line(const line_cut& cut, char* copy);
 
   std::FILE* file_ = nullptr;
+  std::string open_failure_;
+  int read_error_ = 0;
   bool failed_ = false;
   bool at_end_ = false;
   std::size_t next_ = 0;
