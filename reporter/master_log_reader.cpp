@@ -1,6 +1,9 @@
 #include "reporter/master_log_reader.h"
 
 #include <cstring>
+#include <filesystem>
+#include <new>
+#include <system_error>
 #include <utility>
 
 #include "reporter/calendar.h"
@@ -11,58 +14,148 @@ static_assert(scan_room <= room_after_line, "the scanners look past the end of a
 
 namespace {
 
-// Copies a field into a record's buffer, cut to what the buffer holds. The copy goes in
+// Copies a field into a record's buffer and ends it with a zero byte. The copy goes in
 // blocks of 16 bytes, which may take up to 15 bytes past the field from the room after the
 // line and write them into the buffer behind the copy's zero byte.
 template <std::size_t capacity>
-void copy_cut(const char* field, std::size_t length, char (&into)[capacity]) {
+void copy_field(const char* field, std::size_t length, char (&into)[capacity]) {
   static_assert(capacity % 16 == 0 && room_after_line >= 15);
-  const std::size_t kept = length < capacity ? length : capacity - 1;
-  for (std::size_t done = 0; done < kept; done += 16) std::memcpy(into + done, field + done, 16);
-  into[kept] = '\0';
+  for (std::size_t done = 0; done < length; done += 16) std::memcpy(into + done, field + done, 16);
+  into[length] = '\0';
 }
 
 }  // namespace
 
 master_log_reader::master_log_reader(std::string path)
-    : path_(std::move(path)), stream_(std::make_unique<log_stream>()) {}
+    : master_log_reader(std::move(path), reading_settings_from_environment()) {}
 
-void master_log_reader::open() {
-  if (!stream_->open(path_)) throw_cannot_open(path_);
-  line_count_ = 0;
+master_log_reader::master_log_reader(std::string path, const reading_settings& settings)
+    : path_(std::move(path)), settings_(settings), stream_(std::make_unique<log_stream>()) {}
+
+bool master_log_reader::use_threads() const {
+  if (settings_.threads <= 1) return false;
+  if (settings_.fewest_bytes_for_threads == 0) return true;
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(path_, error);
+  return !error && size >= settings_.fewest_bytes_for_threads;
 }
 
-void master_log_reader::close() { stream_->close(); }
-
-// Nothing is stored from a line until the whole of it has been found valid.
-bool master_log_reader::read_run_record() {
-  const char* const line = stream_->next_line(line_copy_);
-  if (line == nullptr) {
-    if (stream_->failed()) throw_cannot_read(path_);
-    return false;
+void master_log_reader::open() {
+  close();
+  parsed_ = nullptr;
+  threaded_ = false;
+  if (use_threads()) {
+    // Without the memory for the chunks the log is read on this thread alone.
+    try {
+      if (!parallel_) {
+        parallel_ = std::make_unique<parallel_run_reader>(settings_.threads, settings_.chunk_size);
+      }
+      threaded_ = true;
+    } catch (const std::bad_alloc&) {
+    }
   }
-  ++line_count_;
+  if (threaded_ && !parallel_->open(path_)) throw_cannot_open(path_, parallel_->open_failure());
+  if (!threaded_ && !stream_->open(path_)) throw_cannot_open(path_, stream_->open_failure());
+  line_count_ = 0;
+  pass_over_ = false;
+}
 
-  run_record_parts parts;
-  if (!scan_run_record(line, parts)) throw_invalid_data("WEXO.UTG", line_count_);
-  current_.start_reading = parts.start_reading;
-  current_.end_reading = parts.end_reading;
-  current_.elapsed = parts.elapsed;
-  copy_cut(parts.program_name, parts.program_name_length, current_.program_name);
-  copy_cut(parts.argument_string, parts.argument_string_length, current_.argument_string);
+void master_log_reader::close() {
+  if (current_stale_) fill_current();
+  parsed_ = nullptr;
+  stream_->close();
+  if (parallel_) parallel_->close();
+  pass_over_ = true;
+}
 
-  const std::uint32_t day = start_day_number(parts.start_reading);
-  first_day_ = min_day(first_day_, day);
-  last_day_ = max_day(last_day_, day);
+bool master_log_reader::accept(std::uint32_t start_day) {
+  first_day_ = min_day(first_day_, start_day);
+  last_day_ = max_day(last_day_, start_day);
   return true;
 }
 
-std::uint32_t master_log_reader::start_day_number(const logged_reading& start) {
-  if (!last_start_known_ || start.day != last_start_date_.day ||
-      start.month != last_start_date_.month || start.year != last_start_date_.year) {
-    last_start_date_ = start;
-    last_start_day_ = day_number(start.month, start.day, start.year);
-    last_start_known_ = true;
+// Out of line, so that the reading on this thread keeps the scanners inlined.
+[[gnu::noinline]] bool master_log_reader::read_from_threads() {
+  while (true) {
+    // The record in hand is copied before its chunk goes.
+    if (current_stale_ && parallel_->chunk_done()) fill_current();
+    const parsed_run* run = nullptr;
+    switch (parallel_->next(run)) {
+      case parallel_run_reader::result::run: break;
+      case parallel_run_reader::result::end: return false;
+      case parallel_run_reader::result::read_failed: throw_cannot_read(path_);
+      case parallel_run_reader::result::invalid_line:
+        pass_over_ = true;
+        throw_invalid_data("WEXO.UTG", ++line_count_);
+    }
+    ++line_count_;
+    if (!accept(run->start_day)) continue;
+    parsed_ = run;
+    keys_built_ = true;
+    current_stale_ = true;
+    return true;
   }
-  return last_start_day_;
+}
+
+void master_log_reader::fill_current() const {
+  const run_readings& readings = threaded_ ? parallel_->readings_of(parsed_) : direct_readings_;
+  current_.start_reading = readings.start_reading;
+  current_.end_reading = readings.end_reading;
+  current_.elapsed = parsed_->elapsed;
+  copy_field(parsed_->program_name, parsed_->program_name_length, current_.program_name);
+  copy_field(parsed_->argument_string(), parsed_->argument_length, current_.argument_string);
+  current_stale_ = false;
+}
+
+void master_log_reader::build_keys() {
+  direct_run_.keys = make_run_keys(direct_run_.program_name, direct_run_.program_name_length,
+                                   direct_run_.argument_string(), direct_run_.argument_length);
+  keys_built_ = true;
+}
+
+// Nothing is stored from a line until the whole of it has been found valid. The fields stay
+// in the stream's buffer, and are copied when current() is asked for, or before a read from
+// the file moves them, or before the next piece of a long line is copied over them.
+bool master_log_reader::read_from_stream() {
+  while (true) {
+    const char* line = stream_->next_buffered_line(line_copy_);
+    if (line == nullptr) {
+      if (current_stale_) fill_current();
+      line = stream_->next_line(line_copy_);
+      if (line == nullptr) {
+        if (stream_->failed()) throw_cannot_read(path_);
+        return false;
+      }
+    }
+    ++line_count_;
+    run_record_parts parts;
+    if (!scan_run_record(line, parts)) {
+      pass_over_ = true;
+      throw_invalid_data("WEXO.UTG", line_count_);
+    }
+    const std::uint32_t start_day = days_.of(parts.start_reading);
+    if (!accept(start_day)) continue;
+    direct_readings_ = run_readings{parts.start_reading, parts.end_reading};
+    direct_run_.elapsed = parts.elapsed;
+    direct_run_.program_name = parts.program_name;
+    direct_run_.start_day = start_day;
+    direct_run_.program_name_length = static_cast<std::uint8_t>(
+        parts.program_name_length < kept_name_length ? parts.program_name_length
+                                                     : kept_name_length);
+    direct_run_.argument_offset =
+        static_cast<std::uint16_t>(parts.argument_string - parts.program_name);
+    direct_run_.argument_length = static_cast<std::uint8_t>(
+        parts.argument_string_length < kept_argument_length ? parts.argument_string_length
+                                                            : kept_argument_length);
+    parsed_ = &direct_run_;
+    keys_built_ = false;
+    current_stale_ = true;
+    if (line == line_copy_) fill_current();
+    return true;
+  }
+}
+
+bool master_log_reader::read_run_record() {
+  if (pass_over_) return false;
+  return threaded_ ? read_from_threads() : read_from_stream();
 }

@@ -5,13 +5,20 @@
 #include <string>
 
 #include "reporter/log_stream.h"
+#include "reporter/parallel_run_reader.h"
+#include "reporter/parsed_run.h"
+#include "reporter/reading_settings.h"
 #include "reporter/run_record.h"
 
 /// The master log, read run record by run record. It keeps the smallest and largest start
-/// day of every record read over all its passes, and closes itself when destroyed.
+/// day of every record read over all its passes, and closes itself when destroyed. A large
+/// log is parsed on several threads (parallel_run_reader), a small one on the calling thread
+/// (log_stream); the records, their order, the line numbers and the errors are the same.
 class master_log_reader {
  public:
+  /// A reader with the settings of the machine and the environment.
   explicit master_log_reader(std::string path);
+  master_log_reader(std::string path, const reading_settings& settings);
   master_log_reader(const master_log_reader&) = delete;
   master_log_reader& operator=(const master_log_reader&) = delete;
 
@@ -19,12 +26,24 @@ class master_log_reader {
   /// log cannot be opened.
   void open();
   /// Reads the next run record into current(); false at the end of the log. A line that is
-  /// not a valid run record throws fatal_error with its line number.
+  /// not a valid run record throws fatal_error with its line number, and ends the pass: the
+  /// next reads find the end.
   bool read_run_record();
   void close();
 
-  /// The record last read; a failed read leaves it as it was.
-  const run_record& current() const { return current_; }
+  /// The record last read; a failed read leaves it as it was. Its fields are copied here on
+  /// the first call after a read.
+  const run_record& current() const {
+    if (current_stale_) fill_current();
+    return current_;
+  }
+  /// The record last read as the tables take it, its fields where the reader holds them and
+  /// its keys built (here, on the first call, when this thread read it); null before the
+  /// first record. Valid until the next read or close.
+  const parsed_run* parsed() {
+    if (!keys_built_ && parsed_ != nullptr) build_keys();
+    return parsed_;
+  }
   /// Lines read since the log was last opened; the first line is line 1.
   std::uint32_t line_count() const { return line_count_; }
 
@@ -36,18 +55,35 @@ class master_log_reader {
   const std::string& path() const { return path_; }
 
  private:
-  // The day number of a run's start; runs come in long stretches of one day, so the last
-  // date is remembered with its number.
-  std::uint32_t start_day_number(const logged_reading& start);
+  // The next record from the threads or from the stream, counted; false at the end of the
+  // pass. A line that is not a run record throws.
+  bool read_from_threads();
+  bool read_from_stream();
+  // Every record of a pass comes here first, in log order, whichever way it was read; a
+  // record it takes counts for first_day and last_day.
+  bool accept(std::uint32_t start_day);
+  // Copies the record in hand into current_; the bytes it stands in are still at hand.
+  void fill_current() const;
+  void build_keys();
+  // True when this pass is worth its threads.
+  bool use_threads() const;
 
   std::string path_;
+  reading_settings settings_;
   std::unique_ptr<log_stream> stream_;
-  run_record current_;
+  std::unique_ptr<parallel_run_reader> parallel_;
+  bool threaded_ = false;
+  bool pass_over_ = true;
+  mutable run_record current_;
+  mutable bool current_stale_ = false;
+  const parsed_run* parsed_ = nullptr;
+  bool keys_built_ = false;
+  // The record in hand when this thread read it.
+  parsed_run direct_run_;
+  run_readings direct_readings_;
   std::uint32_t line_count_ = 0;
   std::uint32_t first_day_ = 0xffffffffu;
   std::uint32_t last_day_ = 0;
-  logged_reading last_start_date_;
-  std::uint32_t last_start_day_ = 0;
-  bool last_start_known_ = false;
+  start_days days_;
   char line_copy_[line_copy_size];
 };

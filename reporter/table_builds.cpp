@@ -9,9 +9,11 @@ void build_task_table(master_log_reader& log, task_table& tasks, program_table* 
   log.open();
   const bool programs_too = programs != nullptr && programs->empty();
   bool programs_fit = programs_too;
+  // The runs are counted as the reader holds them, keys and all, without their fields copied.
   while (log.read_run_record()) {
-    tasks.add_run(log.current());
-    if (programs_fit) programs_fit = programs->try_add_run(log.current());
+    const parsed_run& run = *log.parsed();
+    tasks.add_run(run);
+    if (programs_fit) programs_fit = programs->try_add_run(run);
   }
   tasks.sort();
   if (programs_fit) {
@@ -25,7 +27,7 @@ void build_task_table(master_log_reader& log, task_table& tasks, program_table* 
 void build_program_table(master_log_reader& log, program_table& programs) {
   if (!programs.empty()) return;
   log.open();
-  while (log.read_run_record()) programs.add_run(log.current());
+  while (log.read_run_record()) programs.add_run(*log.parsed());
   programs.sort();
   log.close();
 }

@@ -18,23 +18,37 @@ task_key task_key_of(const run_record& run) {
   return make_task_key_fixed(run.program_name, run.argument_string, task_argument_match_length);
 }
 
-char* copy_text(const char* text) {
-  const std::size_t size = std::strlen(text) + 1;
-  char* copy = new char[size];
-  std::memcpy(copy, text, size);
+char* copy_text(const char* text, std::size_t length) {
+  char* copy = new char[length + 1];
+  std::memcpy(copy, text, length);
+  copy[length] = '\0';
   return copy;
 }
 
 // The entry, then its name copy; nothing is kept when one fails.
-program_entry* new_program_entry(const char* program_name) {
+program_entry* new_program_entry(const char* program_name, std::size_t length) {
   program_entry* entry = new program_entry{nullptr, 0, 0.0};
   try {
-    entry->program_name = copy_text(program_name);
+    entry->program_name = copy_text(program_name, length);
   } catch (const std::bad_alloc&) {
     delete entry;
     throw;
   }
   return entry;
+}
+
+program_entry* new_program_entry(const char* program_name) {
+  return new_program_entry(program_name, std::strlen(program_name));
+}
+
+// The length of a name that ends in a zero byte, which is counted only for a new entry.
+constexpr std::size_t unknown_length = static_cast<std::size_t>(-1);
+
+// A field of a parsed run, copied with its zero byte into a buffer that holds it.
+template <std::size_t capacity>
+void copy_field(const char* field, std::size_t length, char (&into)[capacity]) {
+  std::memcpy(into, field, length);
+  into[length] = '\0';
 }
 
 void release(program_entry* entry) {
@@ -73,23 +87,24 @@ task_table::~task_table() {
   for (int i = 0; i < spare_count_; ++i) delete spare_blocks_[i];
 }
 
-int task_table::find(const task_key& key, const char* program_name) const {
-  return index_.find(key.hash(), [&](int i) {
+int task_table::find(const task_key& key, std::uint32_t hash, const char* program_name) const {
+  return index_.find(hash, [&](int i) {
     return keys_[i] == key &&
            (!key.has_long_name() || folded_compare(entries_[i]->program_name, program_name) == 0);
   });
 }
 
-void task_table::index(int position, const task_key& key) {
+void task_table::index(int position, const task_key& key, std::uint32_t hash) {
   keys_[position] = key;
-  index_.insert(key.hash(), static_cast<std::int16_t>(position));
+  index_.insert(hash, static_cast<std::int16_t>(position));
 }
 
 void task_table::sync_index() {
   if (index_.size() == static_cast<std::size_t>(count_)) return;
   index_.clear();
   for (int i = 0; i < count_; ++i) {
-    index(i, task_key_of(entries_[i]->program_name, entries_[i]->argument_string));
+    const task_key key = task_key_of(entries_[i]->program_name, entries_[i]->argument_string);
+    index(i, key, key.hash());
   }
 }
 
@@ -103,22 +118,41 @@ task_entry* task_table::new_entry(const run_record& run) {
   return &b->entry;
 }
 
-void task_table::add_run(const run_record& run) {
+task_entry* task_table::new_entry(const parsed_run& run) {
+  block* const b = spare_count_ > 0 ? spare_blocks_[--spare_count_] : new block;
+  copy_field(run.program_name, run.program_name_length, b->program_name);
+  copy_field(run.argument_string(), run.argument_length, b->argument_string);
+  b->entry = task_entry{b->program_name, b->argument_string, 0, 0.0};
+  return &b->entry;
+}
+
+// An entry made for a run starts with no runs, and the run is then counted in it as in any.
+template <typename make>
+task_entry& task_table::entry_of(const task_key& key, std::uint32_t hash, const char* program_name,
+                                 make&& new_entry) {
   sync_index();
-  const task_key key = task_key_of(run);
-  const int found = find(key, run.program_name);
-  if (found >= 0) {
-    task_entry& entry = *entries_[found];
-    entry.run_count += 1;
-    entry.active_seconds += run.elapsed;
-    return;
-  }
+  const int found = find(key, hash, program_name);
+  if (found >= 0) return *entries_[found];
   if (count_ == task_table_size) throw_out_of_memory();
-  task_entry* const entry = new_entry(run);
-  index(count_, key);
-  entry->run_count = 1;
-  entry->active_seconds = run.elapsed;
+  task_entry* const entry = new_entry();
+  index(count_, key, hash);
   entries_[count_++] = entry;
+  return *entry;
+}
+
+void task_table::add_run(const run_record& run) {
+  const task_key key = task_key_of(run);
+  task_entry& entry = entry_of(key, key.hash(), run.program_name, [&] { return new_entry(run); });
+  entry.run_count += 1;
+  entry.active_seconds += run.elapsed;
+}
+
+// A parsed run's name is never longer than its key holds, so no name is compared.
+void task_table::add_run(const parsed_run& run) {
+  task_entry& entry =
+      entry_of(run.keys.task, run.keys.task_hash, nullptr, [&] { return new_entry(run); });
+  entry.run_count += 1;
+  entry.active_seconds += run.elapsed;
 }
 
 void task_table::sort() {
@@ -145,40 +179,57 @@ program_table::program_table() : keys_(new program_key[program_table_size]) {}
 
 program_table::~program_table() { clear(); }
 
-int program_table::find(const program_key& key, const char* program_name) const {
-  return index_.find(key.hash(), [&](int i) {
+int program_table::find(const program_key& key, std::uint32_t hash,
+                        const char* program_name) const {
+  return index_.find(hash, [&](int i) {
     return keys_[i] == key &&
            (!key.has_long_name() || folded_compare(entries_[i]->program_name, program_name) == 0);
   });
 }
 
-void program_table::index(int position, const program_key& key) {
+void program_table::index(int position, const program_key& key, std::uint32_t hash) {
   keys_[position] = key;
-  index_.insert(key.hash(), static_cast<std::int16_t>(position));
+  index_.insert(hash, static_cast<std::int16_t>(position));
 }
 
 void program_table::sync_index() {
   if (index_.size() == static_cast<std::size_t>(count_)) return;
   index_.clear();
-  for (int i = 0; i < count_; ++i) index(i, make_program_key(entries_[i]->program_name));
+  for (int i = 0; i < count_; ++i) {
+    const program_key key = make_program_key(entries_[i]->program_name);
+    index(i, key, key.hash());
+  }
 }
 
 bool program_table::try_add_run(const run_record& run) {
+  const program_key key = make_program_key_fixed(run.program_name);
+  return try_add(key, key.hash(), run.program_name, unknown_length, run.elapsed);
+}
+
+// A parsed run's name is never longer than its key holds, so the name is only copied.
+bool program_table::try_add_run(const parsed_run& run) {
+  return try_add(run.keys.program(), run.keys.program_hash, run.program_name,
+                 run.program_name_length, run.elapsed);
+}
+
+bool program_table::try_add(const program_key& key, std::uint32_t hash, const char* program_name,
+                            std::size_t program_name_length, double elapsed) {
   try {
     sync_index();
-    const program_key key = make_program_key_fixed(run.program_name);
-    const int found = find(key, run.program_name);
+    const int found = find(key, hash, program_name);
     if (found >= 0) {
       program_entry& entry = *entries_[found];
       entry.run_count += 1;
-      entry.active_seconds += run.elapsed;
+      entry.active_seconds += elapsed;
       return true;
     }
     if (count_ == program_table_size) return false;
-    program_entry* const entry = new_program_entry(run.program_name);
-    index(count_, key);
+    program_entry* const entry = program_name_length == unknown_length
+                                     ? new_program_entry(program_name)
+                                     : new_program_entry(program_name, program_name_length);
+    index(count_, key, hash);
     entry->run_count = 1;
-    entry->active_seconds = run.elapsed;
+    entry->active_seconds = elapsed;
     entries_[count_++] = entry;
     return true;
   } catch (const std::bad_alloc&) {
@@ -187,6 +238,10 @@ bool program_table::try_add_run(const run_record& run) {
 }
 
 void program_table::add_run(const run_record& run) {
+  if (!try_add_run(run)) throw_out_of_memory();
+}
+
+void program_table::add_run(const parsed_run& run) {
   if (!try_add_run(run)) throw_out_of_memory();
 }
 
@@ -199,16 +254,26 @@ void program_table::sort() {
 
 int program_table::find_entry(const run_record& run) {
   // The fixed buffer of a run record gives its key fastest.
-  return find_entry(make_program_key_fixed(run.program_name), run.program_name);
+  const program_key key = make_program_key_fixed(run.program_name);
+  return find_entry(key, key.hash(), run.program_name);
 }
 
-int program_table::find_entry(const char* name) { return find_entry(make_program_key(name), name); }
+int program_table::find_entry(const parsed_run& run) {
+  char name[sizeof run_record::program_name];
+  copy_field(run.program_name, run.program_name_length, name);
+  return find_entry(run.keys.program(), run.keys.program_hash, name);
+}
+
+int program_table::find_entry(const char* name) {
+  const program_key key = make_program_key(name);
+  return find_entry(key, key.hash(), name);
+}
 
 // The index gives the position that a binary search would find; the search itself is
 // needed only to place a name that the table does not hold.
-int program_table::find_entry(const program_key& key, const char* name) {
+int program_table::find_entry(const program_key& key, std::uint32_t hash, const char* name) {
   sync_index();
-  const int found = find(key, name);
+  const int found = find(key, hash, name);
   if (found >= 0) return found;
   int low = 0;
   int high = count_;

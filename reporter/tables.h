@@ -6,6 +6,8 @@
 
 #include "reporter/entry_index.h"
 #include "reporter/folded_key.h"
+#include "reporter/parsed_run.h"
+#include "reporter/run_keys.h"
 #include "reporter/run_record.h"
 
 /// Usage of one task: a program name together with its argument string.
@@ -26,9 +28,6 @@ struct program_entry {
 inline constexpr int task_table_size = 8192;
 inline constexpr int program_table_size = 4096;
 
-/// Two runs are one task when their argument strings agree in this many first characters.
-inline constexpr std::size_t task_argument_match_length = 10;
-
 /// Orders tasks by program name, then by the whole argument string, both folded.
 int compare_tasks(const task_entry& a, const task_entry& b);
 /// Orders programs by folded program name.
@@ -46,6 +45,8 @@ class task_table {
   /// Adds a run to its task's entry, or to a new one at the end. A new entry beyond the
   /// 8192nd throws the out-of-memory fatal_error.
   void add_run(const run_record& run);
+  /// The same for a run as a worker parsed it, with its keys.
+  void add_run(const parsed_run& run);
   /// Sorts the entries by compare_tasks.
   void sort();
   /// Releases every entry and leaves the table empty.
@@ -59,10 +60,15 @@ class task_table {
 
  private:
   struct block;
-  int find(const task_key& key, const char* program_name) const;
-  void index(int position, const task_key& key);
+  int find(const task_key& key, std::uint32_t hash, const char* program_name) const;
+  void index(int position, const task_key& key, std::uint32_t hash);
   void sync_index();
+  // The entry of a run's key, found or made by `make`; throws when the table is full.
+  template <typename make>
+  task_entry& entry_of(const task_key& key, std::uint32_t hash, const char* program_name,
+                       make&& new_entry);
   task_entry* new_entry(const run_record& run);
+  task_entry* new_entry(const parsed_run& run);
 
   task_entry* entries_[task_table_size];
   int count_ = 0;
@@ -88,11 +94,16 @@ class program_table {
   /// add_run, but false with nothing added when a new entry would not fit or memory runs
   /// out.
   bool try_add_run(const run_record& run);
+  /// add_run and try_add_run for a run as a worker parsed it, with its keys.
+  void add_run(const parsed_run& run);
+  bool try_add_run(const parsed_run& run);
   /// Sorts the entries by compare_programs.
   void sort();
   /// Position of the run's program name in the sorted table. A name the table does not hold
   /// gets a new entry without usage at its sorted place, within the limit of 4096 entries.
   int find_entry(const run_record& run);
+  /// The same for a run as a worker parsed it, with its keys.
+  int find_entry(const parsed_run& run);
   /// The same for any name.
   int find_entry(const char* name);
   /// Sets every entry's run count and active seconds to zero.
@@ -108,9 +119,13 @@ class program_table {
   double total_seconds() const;
 
  private:
-  int find(const program_key& key, const char* program_name) const;
-  int find_entry(const program_key& key, const char* name);
-  void index(int position, const program_key& key);
+  int find(const program_key& key, std::uint32_t hash, const char* program_name) const;
+  int find_entry(const program_key& key, std::uint32_t hash, const char* name);
+  // Counts a run under its key; the name's length may be unknown_length (tables.cpp) when
+  // the name ends in a zero byte.
+  bool try_add(const program_key& key, std::uint32_t hash, const char* program_name,
+               std::size_t program_name_length, double elapsed);
+  void index(int position, const program_key& key, std::uint32_t hash);
   void sync_index();
 
   program_entry* entries_[program_table_size];

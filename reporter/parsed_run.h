@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "reporter/logged_reading.h"
+#include "reporter/run_keys.h"
+#include "reporter/run_record.h"
+
+/// The longest program name and argument string that a run record keeps.
+inline constexpr std::size_t kept_name_length = sizeof run_record::program_name - 1;
+inline constexpr std::size_t kept_argument_length = sizeof run_record::argument_string - 1;
+
+/// A run record as a worker found it in its line, in one cache line: what the tables need to
+/// count it, with its keys built, and the day number of its start. The fields stay in the
+/// line, cut to what a run_record keeps, and hold no zero byte; 16 bytes may be read from the
+/// start of each. The readings are kept apart (run_readings).
+struct alignas(64) parsed_run {
+  run_keys keys;
+  double elapsed;
+  const char* program_name;
+  std::uint32_t start_day;
+  std::uint16_t argument_offset;  ///< from the program name to the argument string
+  std::uint8_t program_name_length;
+  std::uint8_t argument_length;
+
+  const char* argument_string() const { return program_name + argument_offset; }
+};
+static_assert(sizeof(parsed_run) == 64);
+
+/// The two readings of a parsed run.
+struct run_readings {
+  logged_reading start_reading;
+  logged_reading end_reading;
+};
+
+/// Day numbers of the runs' start dates. Runs come in long stretches of one day, so the last
+/// date is remembered with its number.
+class start_days {
+ public:
+  std::uint32_t of(const logged_reading& start) {
+    if (!known_ || start.day != last_.day || start.month != last_.month ||
+        start.year != last_.year) {
+      remember(start);
+    }
+    return last_day_;
+  }
+
+ private:
+  void remember(const logged_reading& start);
+
+  logged_reading last_;
+  std::uint32_t last_day_ = 0;
+  bool known_ = false;
+};
