@@ -1,0 +1,77 @@
+#!/usr/bin/env python3
+"""Writes four weeks of made-up logs (WEXO.UTG and SYSUSAGE.UTG) into the directory given,
+in the forms wexo writes: the sample behind doc/wexa-report.png, which is made by
+
+    python3 doc/sample_logs.py /tmp/sample
+    WEXO=/tmp/sample wexa /OP /DP /SY --since=2026-11-23 --until=2026-12-18 \\
+        --format=html > /tmp/sample/usage.html
+    chromium --headless --disable-gpu --hide-scrollbars --window-size=1280,1480 \\
+        --screenshot=doc/wexa-report.png file:///tmp/sample/usage.html
+
+(as root, Chromium also needs --no-sandbox).
+"""
+import datetime
+import os
+import random
+import sys
+
+# Program, its argument strings, how often it runs, its typical seconds.
+PROGRAMS = [
+    ('vi', ['notes.txt', 'src/main.c', 'README.md', 'Makefile', 'src/report.c'], 20, 900),
+    ('make', ['', 'test', 'all', 'install'], 25, 60),
+    ('git', ['status', 'commit -a', 'log --oneline', 'push', 'diff'], 20, 8),
+    ('gcc', ['-O2 -c src/main.c', '-g -c src/report.c'], 8, 20),
+    ('python3', ['plot.py', 'fit.py data.csv'], 6, 300),
+    ('ssh', ['build01', 'backup.example.org'], 4, 1500),
+    ('latexmk', ['-pdf thesis.tex'], 4, 45),
+    ('less', ['/var/log/syslog', 'out.txt'], 5, 120),
+    ('rsync', ['-a photos/ nas:photos/'], 2, 600),
+    ('man', ['rsync', 'wexa'], 3, 90),
+    ('grep', ['-rn TODO src'], 6, 2),
+    ('cargo', ['build', 'test'], 5, 150),
+    ('gzip', ['-k big.tar'], 1, 30),
+]
+
+
+def reading(t):
+    return '%d %02d %02d %02d:%02d:%02d.%02d' % (t.year - 1900, t.month, t.day, t.hour,
+                                                 t.minute, t.second, t.microsecond // 10000)
+
+
+def main(directory):
+    os.makedirs(directory, exist_ok=True)
+    random.seed(7)
+    weights = [program[2] for program in PROGRAMS]
+    master, system = [], []
+    day = datetime.date(2026, 11, 23)
+    while day <= datetime.date(2026, 12, 18):
+        midnight = datetime.datetime.combine(day, datetime.time())
+        # Working days, a morning and an afternoon session each.
+        sessions = []
+        if day.weekday() < 5:
+            sessions = [(8.4 + random.random() * 0.6, 12.3),
+                        (13.1, 16.8 + random.random() * 1.5)]
+        for start_hour, end_hour in sessions:
+            t = midnight + datetime.timedelta(hours=start_hour)
+            end = midnight + datetime.timedelta(hours=end_hour)
+            system.append('on  %s \n' % reading(t))
+            t += datetime.timedelta(seconds=random.randint(60, 400))
+            while True:
+                name, arguments, _, typical = random.choices(PROGRAMS, weights)[0]
+                seconds = round(random.expovariate(1 / typical), 2)
+                finish = t + datetime.timedelta(seconds=seconds)
+                if finish > end:
+                    break
+                master.append('%s %s | %.2f {[%s]} {[%s]}\n' % (
+                    reading(t), reading(finish), seconds, name, random.choice(arguments)))
+                t = finish + datetime.timedelta(seconds=random.randint(5, 600))
+            system.append('off %s \n' % reading(end))
+        day += datetime.timedelta(days=1)
+    with open(os.path.join(directory, 'WEXO.UTG'), 'w') as log:
+        log.writelines(master)
+    with open(os.path.join(directory, 'SYSUSAGE.UTG'), 'w') as log:
+        log.writelines(system)
+
+
+if __name__ == '__main__':
+    main(sys.argv[1])
