@@ -11,6 +11,13 @@
 // next block from the file and its lines and line ends straddle two blocks. The second byte
 // tells how far before that point it starts; the two bytes are left out of the logs. That
 // run is costly, so it is kept to the inputs that ask for it.
+//
+// Each pair of logs also goes through the other formats and --check: the reports in CSV,
+// JSON and HTML must end as the text reports do, with output in its form; --records in
+// each format and --check must agree with each other and with the system report on which
+// log holds an invalid line. Last, the input's final bytes, read backwards, make an
+// argument vector of classic and long options, values and dates, which must end with one
+// of the reporter's exit codes and its message.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -27,6 +34,7 @@
 #include <vector>
 
 #include "common/fatal_error.h"
+#include "output_checks.h"
 #include "reporter/exit_codes.h"
 #include "reporter/log_stream.h"
 #include "reporter/main_flow.h"
@@ -62,25 +70,265 @@ bool expected_failure(const fatal_error& failure) {
   }
 }
 
-void run_once(const std::vector<std::string>& options) {
+const std::string banner = "Tavrin's Program Log Reporter\nVersion 1.00 of 2 January 1988\n\n";
+
+// The usage text, as the reporter prints it for a command line that asks for nothing.
+std::string usage_text;
+
+[[noreturn]] void fail(const char* what, const std::vector<std::string>& options,
+                       const std::string& detail = {}) {
+  std::fprintf(stderr, "%s; options:", what);
+  for (const std::string& option : options) std::fprintf(stderr, " \"%s\"", option.c_str());
+  std::fprintf(stderr, "\n%s\n", detail.c_str());
+  std::abort();
+}
+
+// What one run of the reporter left: its exit code and what it wrote to each stream, the
+// message of a fatal error last on standard error, as the program's main writes it.
+struct run_outcome {
+  int exit_code = 0;
+  std::string out;
+  std::string err;
+};
+
+// A stream in memory that takes the place of stdout or stderr while it lives. The sanitizers
+// write to the file descriptor, not to the stream, so their reports still come out.
+class caught_stream {
+ public:
+  explicit caught_stream(std::FILE*& standard) : standard_(standard), saved_(standard) {
+    caught_ = open_memstream(&text_, &size_);
+    if (caught_ == nullptr) std::abort();
+    standard_ = caught_;
+  }
+  ~caught_stream() {
+    release();
+    std::free(text_);
+  }
+  caught_stream(const caught_stream&) = delete;
+  caught_stream& operator=(const caught_stream&) = delete;
+
+  // Puts the standard stream back and gives what was written.
+  std::string release() {
+    if (caught_ != nullptr) {
+      std::fclose(caught_);
+      caught_ = nullptr;
+      standard_ = saved_;
+    }
+    return std::string(text_ == nullptr ? "" : text_, size_);
+  }
+
+ private:
+  std::FILE*& standard_;
+  std::FILE* saved_;
+  std::FILE* caught_ = nullptr;
+  char* text_ = nullptr;
+  std::size_t size_ = 0;
+};
+
+run_outcome run_caught(const std::vector<std::string>& options) {
   std::vector<std::string> command_line{"wexa"};
   command_line.insert(command_line.end(), options.begin(), options.end());
+  run_outcome outcome;
+  caught_stream out(stdout);
+  caught_stream err(stderr);
   try {
-    if (run_reporter(command_line) != wexa_exit::ok) std::abort();
+    outcome.exit_code = run_reporter(command_line);
   } catch (const fatal_error& failure) {
     if (!expected_failure(failure)) {
-      std::fprintf(stderr, "unexpected failure %d: %s", failure.exit_code(), failure.what());
-      std::abort();
+      err.release();
+      fail("unexpected failure", options,
+           std::to_string(failure.exit_code()) + ": " + failure.what());
+    }
+    outcome.exit_code = failure.exit_code();
+    std::fputs(failure.what(), stderr);
+  }
+  outcome.out = out.release();
+  outcome.err = err.release();
+  return outcome;
+}
+
+bool ends_with(const std::string& text, std::string_view end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// The message after the banner names one of the two logs' invalid lines.
+bool invalid_data_message(const std::string& message) {
+  for (const char* log : {"WEXO.UTG", "SYSUSAGE.UTG"}) {
+    const std::string start = std::string("WEXA: invalid data in ") + log + " around line ";
+    if (!starts_with(message, start) || !ends_with(message, "\n")) continue;
+    const std::string number = message.substr(start.size(), message.size() - start.size() - 1);
+    if (!number.empty() && number.find_first_not_of("0123456789") == std::string::npos) {
+      return true;
     }
   }
-  std::fflush(stdout);
+  return false;
+}
+
+// A refusal of a word of the command line: WEXA: bad date "..." or bad format "...".
+bool refusal_message(const std::string& message) {
+  return (starts_with(message, "WEXA: bad date \"") ||
+          starts_with(message, "WEXA: bad format \"")) &&
+         ends_with(message, "\"\n") && message.find('\n') == message.size() - 1;
+}
+
+// Every exit code with the messages that may go with it, and nothing else. The logs are
+// there, so no open failure is expected.
+void check_outcome(const run_outcome& outcome, const std::vector<std::string>& options) {
+  const std::string message =
+      starts_with(outcome.err, banner) ? outcome.err.substr(banner.size()) : std::string();
+  const bool banner_first = starts_with(outcome.err, banner);
+  bool known = false;
+  switch (outcome.exit_code) {
+    case wexa_exit::ok:
+      known = (banner_first && message.empty()) ||
+              (outcome.err.empty() && (starts_with(outcome.out, usage_text + "\nLong options") ||
+                                       starts_with(outcome.out, "wexa ")));
+      break;
+    case wexa_exit::usage:
+      known = banner_first && ((message.empty() && outcome.out == usage_text) ||
+                               (refusal_message(message) && outcome.out.empty()));
+      break;
+    case wexa_exit::out_of_memory:
+      known = banner_first && message == "WEXA: Out of Memory\n";
+      break;
+    case wexa_exit::invalid_data:
+      // --check names the lines on standard output instead.
+      known = banner_first && (invalid_data_message(message) || message.empty());
+      break;
+    default: break;
+  }
+  if (!known) {
+    fail("unexpected outcome", options,
+         "exit " + std::to_string(outcome.exit_code) + ", standard error:\n" + outcome.err);
+  }
+}
+
+run_outcome run_once(const std::vector<std::string>& options) {
+  run_outcome outcome = run_caught(options);
+  check_outcome(outcome, options);
+  return outcome;
+}
+
+// The reports in each other format end as the text reports did, and write their form.
+void run_in_every_format(const std::vector<std::string>& reports, const run_outcome& text) {
+  for (const char* format : {"--format=csv", "--format=json", "--format=html"}) {
+    std::vector<std::string> options = reports;
+    options.push_back(format);
+    const run_outcome outcome = run_once(options);
+    if (outcome.exit_code != text.exit_code || outcome.err != text.err) {
+      fail("a format ends otherwise than the text", options, outcome.err + "\n--\n" + text.err);
+    }
+    const std::string_view name(format);
+    bool shaped = true;
+    if (name.ends_with("csv")) {
+      const auto counts = csv_field_counts(outcome.out);
+      shaped = counts && !counts->empty();
+      for (std::size_t i = 0; shaped && i < counts->size(); ++i) shaped = (*counts)[i] == 7;
+    } else if (name.ends_with("json")) {
+      shaped = json_lines_shape(outcome.out);
+    } else {
+      shaped = outcome.exit_code != wexa_exit::ok || whole_page(outcome.out);
+    }
+    if (!shaped) fail("output not in its form", options, outcome.out);
+  }
+}
+
+// --records in each format, --check, and the system report agree on which log holds an
+// invalid line: the records read the whole master log and no table, the system report the
+// whole system log and no table.
+void check_logs_agree(const run_outcome& system_report) {
+  const run_outcome check = run_once({"--check"});
+  const check_listing listing = read_check_output(check.out);
+  if (!listing.well_formed || check.err != banner ||
+      check.exit_code != (listing.master_lines + listing.system_lines > 0 ? wexa_exit::invalid_data
+                                                                          : wexa_exit::ok)) {
+    fail("--check output out of form", {"--check"}, check.out);
+  }
+  const bool system_invalid = system_report.exit_code == wexa_exit::invalid_data;
+  if (system_invalid != (listing.system_lines > 0)) {
+    fail("--check and /SY disagree", {"--check"}, check.out + "--\n" + system_report.err);
+  }
+  for (const char* format : {"--format=text", "--format=json", "--format=html"}) {
+    const std::vector<std::string> options = {"--records", format};
+    const run_outcome records = run_once(options);
+    const bool invalid = records.exit_code == wexa_exit::invalid_data;
+    if ((records.exit_code != wexa_exit::ok && !invalid) ||
+        (invalid && !starts_with(records.err, banner + "WEXA: invalid data in WEXO.UTG")) ||
+        invalid != (listing.master_lines > 0)) {
+      fail("--records and --check disagree", options, check.out + "--\n" + records.err);
+    }
+    const std::string_view name(format);
+    bool shaped = true;
+    if (name.ends_with("text")) {
+      const auto counts = csv_field_counts(records.out);
+      shaped = counts && !counts->empty();
+      for (std::size_t i = 0; shaped && i < counts->size(); ++i) shaped = (*counts)[i] == 5;
+    } else if (name.ends_with("json")) {
+      shaped = json_lines_shape(records.out);
+    } else {
+      shaped = invalid || whole_page(records.out);
+    }
+    if (!shaped) fail("records not in their form", options, records.out);
+  }
 }
 
 void run_every_report(std::string_view master_log, std::string_view system_log) {
   write_file(log_directory + "/WEXO.UTG", master_log);
   write_file(log_directory + "/SYSUSAGE.UTG", system_log);
-  run_once({"/OT", "/DT", "/OP", "/DP", "/SY"});
-  for (const char* option : {"/OT", "/DT", "/OP", "/DP", "/SY"}) run_once({option});
+  const std::vector<std::string> all = {"/OT", "/DT", "/OP", "/DP", "/SY"};
+  run_in_every_format(all, run_once(all));
+  run_outcome system_report;
+  for (const char* option : {"/OT", "/DT", "/OP", "/DP", "/SY"}) system_report = run_once({option});
+  check_logs_agree(system_report);
+}
+
+// The pieces of an argument vector.
+const char* const classic_options[] = {"/OT", "/DT",  "/OP", "/DP", "/SY",
+                                       "-ot", "/dPx", "/XY", "/",   "-"};
+const char* const long_words[] = {"--records", "--check", "--help",   "--version", "--records=1",
+                                  "--",        "--bogus", "--format", "--since",   "--until"};
+const char* const format_words[] = {"text", "csv", "json", "html", "CSV", ""};
+const char* const date_words[] = {"today",      "yesterday",  "0d",         "1d",
+                                  "7d",         "99999d",     "100000d",    "2026-12-24",
+                                  "1988-01-04", "2028-02-29", "2026-02-29", "2026-13-01",
+                                  "",           "tomorrow",   "-1d",        "7D"};
+
+template <typename T, std::size_t count>
+const char* pick(const T (&words)[count], unsigned char choice) {
+  return words[choice % count];
+}
+
+// An argument vector made from the input's bytes, read from its end: a count, then for each
+// argument a kind and a choice. A free word is a piece of the input, up to a zero byte,
+// which no argument can hold.
+std::vector<std::string> arguments_from(std::string_view input) {
+  std::size_t taken = 0;
+  const auto next = [&]() -> unsigned char {
+    return taken < input.size() ? static_cast<unsigned char>(input[input.size() - 1 - taken++]) : 0;
+  };
+  std::vector<std::string> arguments;
+  for (int count = next() % 7; count > 0; --count) {
+    const unsigned char kind = next();
+    const unsigned char choice = next();
+    switch (kind % 8) {
+      case 0:
+      case 1: arguments.emplace_back(pick(classic_options, choice)); break;
+      case 2: arguments.emplace_back(pick(long_words, choice)); break;
+      case 3: arguments.push_back(std::string("--format=") + pick(format_words, choice)); break;
+      case 4: arguments.push_back(std::string("--since=") + pick(date_words, choice)); break;
+      case 5: arguments.push_back(std::string("--until=") + pick(date_words, choice)); break;
+      case 6:
+        arguments.emplace_back(choice & 1 ? pick(date_words, choice >> 1)
+                                          : pick(format_words, choice >> 1));
+        break;
+      default: {
+        const std::size_t start = input.empty() ? 0 : choice * 7u % input.size();
+        std::string_view word = input.substr(start, next() % 16);
+        arguments.emplace_back(word.substr(0, word.find('\0')));
+      }
+    }
+  }
+  return arguments;
 }
 
 // Valid lines of exactly `length` bytes in all (at least two lines' worth): copies of
@@ -202,6 +450,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   const int null_fd = open("/dev/null", O_WRONLY);
   if (null_fd < 0 || dup2(null_fd, STDOUT_FILENO) < 0) std::abort();
   close(null_fd);
+  usage_text = run_caught({"/XY"}).out;
+  if (!starts_with(usage_text, "Usage:\n")) std::abort();
   return 0;
 }
 
@@ -215,6 +465,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     run_every_report(input.substr(0, split), input.substr(split + 1));
   }
   run_every_report(input, input);
+  run_once(arguments_from(input));
   if (!input.empty() && static_cast<unsigned char>(input[0]) == 0xff) run_across_blocks(input);
   return 0;
 }
