@@ -10,8 +10,6 @@ void throw_cannot_open(const std::string& path, const std::string& reason) {
                     wexa_exit::cannot_open);
 }
 
-void throw_cannot_open(const std::string& path) { throw_cannot_open(path, "cannot open"); }
-
 void throw_cannot_read(const std::string& path) {
   throw fatal_error("WEXA: Couldn't read input file \"" + path + "\"\n", wexa_exit::cannot_open);
 }

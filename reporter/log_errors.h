@@ -8,7 +8,6 @@
 
 /// A log that cannot be opened, and the host's reason why.
 [[noreturn]] void throw_cannot_open(const std::string& path, const std::string& reason);
-[[noreturn]] void throw_cannot_open(const std::string& path);  // TEMPORARY
 /// A log that was opened but could not be read to its end.
 [[noreturn]] void throw_cannot_read(const std::string& path);
 /// A line that is not a valid record; `log_name` is the log's file name.

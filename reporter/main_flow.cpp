@@ -49,7 +49,7 @@ void run_reports(const report_flags& flags, const log_paths& paths, const report
   }
   if (flags.system_usage) refuse_special_log(paths.system);
   master_log_reader master_log(paths.master);
-  // PERIOD-SELECT
+  master_log.select(period);
   system_log_reader system_log(paths.system);
   auto tasks = std::make_unique<task_table>();
   auto programs = std::make_unique<program_table>();
@@ -82,7 +82,7 @@ int run_request(const reporter_request& request, const report_period& period,
     case reporter_request::action::records: {
       refuse_special_log(paths.master);
       master_log_reader master_log(paths.master);
-      // PERIOD-SELECT
+      master_log.select(period);
       write_records(master_log, *make_records_output(request.format, heading));
       return wexa_exit::ok;
     }

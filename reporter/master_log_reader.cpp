@@ -68,7 +68,19 @@ void master_log_reader::close() {
   pass_over_ = true;
 }
 
+void master_log_reader::select(const report_period& period) {
+  const auto day_of = [](const civil_date& date) {
+    return static_cast<std::int32_t>(day_number(static_cast<std::int16_t>(date.month),
+                                                static_cast<std::int16_t>(date.day),
+                                                static_cast<std::int16_t>(date.year - 1900)));
+  };
+  since_day_ = period.since ? day_of(*period.since) : INT32_MIN;
+  until_day_ = period.until ? day_of(*period.until) : INT32_MAX;
+}
+
 bool master_log_reader::accept(std::uint32_t start_day) {
+  const auto day = static_cast<std::int32_t>(start_day);
+  if (day < since_day_ || day > until_day_) return false;
   first_day_ = min_day(first_day_, start_day);
   last_day_ = max_day(last_day_, start_day);
   return true;

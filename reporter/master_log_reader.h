@@ -1,5 +1,6 @@
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -7,6 +8,7 @@
 #include "reporter/log_stream.h"
 #include "reporter/parallel_run_reader.h"
 #include "reporter/parsed_run.h"
+#include "reporter/period.h"
 #include "reporter/reading_settings.h"
 #include "reporter/run_record.h"
 
@@ -21,6 +23,11 @@ class master_log_reader {
   master_log_reader(std::string path, const reading_settings& settings);
   master_log_reader(const master_log_reader&) = delete;
   master_log_reader& operator=(const master_log_reader&) = delete;
+
+  /// Passes on from now on only the records whose start date lies in the period; the others
+  /// are read and checked all the same, and count for the line numbers but not for the day
+  /// span.
+  void select(const report_period& period);
 
   /// Opens the log from its start and restarts the line count; throws fatal_error when the
   /// log cannot be opened.
@@ -82,6 +89,9 @@ class master_log_reader {
   parsed_run direct_run_;
   run_readings direct_readings_;
   std::uint32_t line_count_ = 0;
+  // The selected days as signed day numbers, which order the dates before 1900 too.
+  std::int32_t since_day_ = INT32_MIN;
+  std::int32_t until_day_ = INT32_MAX;
   std::uint32_t first_day_ = 0xffffffffu;
   std::uint32_t last_day_ = 0;
   start_days days_;
