@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "e2e/reporter_support.h"
+
+// The reports of a log read on several threads in many chunks are the reports of the log
+// read on one thread, byte for byte, with the same messages and exit codes: where a table
+// fills up, where a line is invalid, and in what was printed before.
+
+namespace {
+
+using environment = std::map<std::string, std::optional<std::string>>;
+
+// One thread; several threads with chunks that cut the log often; and a few threads with
+// chunks of a few lines each.
+const environment one_thread = {{"WEXA_THREADS", "1"}};
+const environment thread_settings[] = {
+    {{"WEXA_THREADS", "8"}, {"WEXA_TEST_CHUNK_BYTES", "4096"}},
+    {{"WEXA_THREADS", "3"}, {"WEXA_TEST_CHUNK_BYTES", "97"}},
+};
+
+std::string run_on(const char* date, const std::string& name, const std::string& arguments,
+                   const char* line_end = "\n") {
+  std::string line = run_record(std::string(date) + " 09:00:00.00",
+                                std::string(date) + " 09:30:00.00", "60.00", name, arguments);
+  line.pop_back();
+  return line + line_end;
+}
+
+// Runs the reports on one thread and on several, expects the same of each, and gives the
+// result.
+process_result same_reports(const std::string& log, const std::vector<std::string>& arguments) {
+  temp_dir logs;
+  logs.write("WEXO.UTG", log);
+  logs.write("SYSUSAGE.UTG", "on  88 01 04 08:00:00.00\noff 88 01 04 17:00:00.00\n");
+  const process_result single = run_wexa_in(logs, arguments, one_thread);
+  for (const environment& settings : thread_settings) {
+    SCOPED_TRACE(settings.at("WEXA_THREADS").value_or("") + " threads");
+    const process_result threaded = run_wexa_in(logs, arguments, settings);
+    EXPECT_EQ(threaded.out, single.out);
+    EXPECT_EQ(threaded.err, single.err);
+    EXPECT_EQ(threaded.exit_code, single.exit_code);
+  }
+  EXPECT_EQ(logs.read("WEXO.UTG"), log) << "the reporter changed the log";
+  return single;
+}
+
+const std::vector<std::string> every_report = {"/OT", "/DT", "/OP", "/DP", "/SY"};
+
+TEST(parallel_reports, long_lines_and_line_ends_across_chunks_give_the_same_reports) {
+  std::string log;
+  for (int i = 0; i < 300; ++i) {
+    const char* const dates[] = {"88 01 04", "88 01 05", "126 12 24"};
+    std::string arguments(static_cast<std::size_t>(i * 7 % 310), static_cast<char>('a' + i % 26));
+    log += run_on(dates[i / 100], i % 2 ? "EDIT" : "edit", arguments, i % 3 ? "\r\n" : "\n");
+  }
+  const process_result valid =
+      same_reports(log + run_on("88 01 06", "c", "last", ""), every_report);
+  EXPECT_EQ(valid.exit_code, 0) << valid.err;
+  // The rest of a line longer than 383 characters is a line of its own, and no record.
+  const process_result long_line =
+      same_reports(log + run_on("88 01 06", "c", std::string(400, 'x')) + log, every_report);
+  EXPECT_EQ(long_line.exit_code, 3);
+  EXPECT_NE(long_line.err.find("around line 302\n"), std::string::npos) << long_line.err;
+}
+
+// The daily reports print each day before they read on, so what stands printed when the
+// invalid line is met is the same too.
+TEST(parallel_reports, an_invalid_line_in_any_chunk_ends_with_the_same_output) {
+  std::vector<std::string> lines;
+  for (int day = 1; day <= 20; ++day) {
+    char date[16];
+    std::snprintf(date, sizeof date, "88 02 %02d", day);
+    for (int i = 0; i < 40; ++i) {
+      lines.push_back(run_on(date, "p" + std::to_string(i % 7), "a" + std::to_string(i % 3)));
+    }
+  }
+  for (const std::size_t at : {std::size_t{0}, std::size_t{1}, std::size_t{400}, lines.size()}) {
+    SCOPED_TRACE("invalid line after " + std::to_string(at) + " records");
+    std::string log;
+    for (std::size_t i = 0; i < lines.size(); ++i) log += (i == at ? "\n" : "") + lines[i];
+    if (at == lines.size()) log += "junk\n";
+    for (const char* report : {"/DT", "/DP", "/OT"}) {
+      const process_result result = same_reports(log, {report});
+      EXPECT_EQ(result.exit_code, 3);
+      EXPECT_NE(result.err.find("around line " + std::to_string(at + 1) + "\n"), std::string::npos)
+          << result.err;
+    }
+  }
+}
+
+// 8193 tasks fill the task table in the log's last chunks: Out of Memory, as on one thread.
+// In the daily report the day before is printed first.
+TEST(parallel_reports, the_task_limit_crossed_in_a_late_chunk_ends_alike) {
+  // Nine tasks on the first day, then `count` more on the second.
+  const auto log_of = [](int count) {
+    std::string log;
+    for (int i = 0; i < 200; ++i) log += run_on("88 01 04", "early", std::to_string(i % 9));
+    for (int i = 0; i < count; ++i) {
+      char arguments[16];
+      std::snprintf(arguments, sizeof arguments, "%010d", i);
+      log += run_on("88 01 05", "task", arguments);
+    }
+    return log;
+  };
+  const std::string too_many = log_of(8193);
+  for (const char* report : {"/OT", "/DT"}) {
+    const process_result result = same_reports(too_many, {report});
+    EXPECT_EQ(result.exit_code, 2);
+    EXPECT_EQ(result.err, wexa_banner + "WEXA: Out of Memory\n");
+  }
+  EXPECT_NE(same_reports(too_many, {"/DT"}).out.find("For 4 January 1988"), std::string::npos);
+  EXPECT_EQ(same_reports(log_of(8192 - 9), {"/OT"}).exit_code, 0);
+}
+
+// 4097 programs: the program table filled alongside the task report's is given up, and the
+// program report's own pass ends with Out of Memory after the task report is printed.
+TEST(parallel_reports, the_program_limit_crossed_in_a_late_chunk_ends_alike) {
+  std::string log;
+  for (int i = 0; i < 4097; ++i) log += run_on("88 01 04", "prog" + std::to_string(i), "");
+  const process_result result = same_reports(log, {"/OT", "/OP"});
+  EXPECT_EQ(result.exit_code, 2);
+  EXPECT_EQ(result.err, wexa_banner + "WEXA: Out of Memory\n");
+  EXPECT_NE(result.out.find("Total task usage:"), std::string::npos);
+}
+
+}  // namespace
