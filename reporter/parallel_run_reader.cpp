@@ -150,7 +150,9 @@ bool parallel_run_reader::open(const std::string& path) {
     return false;
   }
   // With fewer threads than asked for, or none, the calling thread does the rest itself.
-  for (int i = 1; i < threads_ && !read_end_; ++i) {
+  // Once one runs, the state is read under the mutex only.
+  const int workers = read_end_ ? 0 : threads_ - 1;
+  for (int i = 0; i < workers; ++i) {
     try {
       workers_.emplace_back([this] { work(); });
     } catch (const std::system_error&) {
