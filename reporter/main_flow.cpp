@@ -81,7 +81,9 @@ int run_request(const reporter_request& request, const report_period& period,
   switch (request.what) {
     case reporter_request::action::records: {
       refuse_special_log(paths.master);
-      master_log_reader master_log(paths.master);
+      reading_settings one_thread;
+      one_thread.threads = 1;
+      master_log_reader master_log(paths.master, one_thread);
       master_log.select(period);
       write_records(master_log, *make_records_output(request.format, heading));
       return wexa_exit::ok;

@@ -1,5 +1,6 @@
 #include "reporter/master_log_reader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <new>
@@ -32,23 +33,30 @@ master_log_reader::master_log_reader(std::string path)
 master_log_reader::master_log_reader(std::string path, const reading_settings& settings)
     : path_(std::move(path)), settings_(settings), stream_(std::make_unique<log_stream>()) {}
 
-bool master_log_reader::use_threads() const {
-  if (settings_.threads <= 1) return false;
-  if (settings_.fewest_bytes_for_threads == 0) return true;
-  std::error_code error;
-  const std::uintmax_t size = std::filesystem::file_size(path_, error);
-  return !error && size >= settings_.fewest_bytes_for_threads;
-}
+namespace {
+
+// A log is read in chunks of about a 64th of its size, so that a small log keeps the threads
+// busy without taking memory for chunks it does not fill; at least this many bytes.
+constexpr std::size_t smallest_chunk = std::size_t{1} << 16;
+
+}  // namespace
 
 void master_log_reader::open() {
   close();
   parsed_ = nullptr;
   threaded_ = false;
-  if (use_threads()) {
+  // A log whose size cannot be told (it is missing, or no regular file) is opened by the
+  // stream, which says why it cannot be read.
+  std::error_code error;
+  const std::uintmax_t size =
+      settings_.threads > 1 ? std::filesystem::file_size(path_, error) : std::uintmax_t{0};
+  if (settings_.threads > 1 && !error && size >= settings_.fewest_bytes_for_threads) {
     // Without the memory for the chunks the log is read on this thread alone.
     try {
       if (!parallel_) {
-        parallel_ = std::make_unique<parallel_run_reader>(settings_.threads, settings_.chunk_size);
+        const std::size_t chunk_size = std::min<std::size_t>(
+            settings_.chunk_size, std::max<std::uintmax_t>(smallest_chunk, size / 64));
+        parallel_ = std::make_unique<parallel_run_reader>(settings_.threads, chunk_size);
       }
       threaded_ = true;
     } catch (const std::bad_alloc&) {
@@ -148,6 +156,8 @@ bool master_log_reader::read_from_stream() {
     const std::uint32_t start_day = days_.of(parts.start_reading);
     if (!accept(start_day)) continue;
     direct_readings_ = run_readings{parts.start_reading, parts.end_reading};
+    whole_name_ = std::string_view(parts.program_name, parts.program_name_length);
+    whole_arguments_ = std::string_view(parts.argument_string, parts.argument_string_length);
     direct_run_.elapsed = parts.elapsed;
     direct_run_.program_name = parts.program_name;
     direct_run_.start_day = start_day;

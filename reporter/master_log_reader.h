@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "reporter/log_stream.h"
 #include "reporter/parallel_run_reader.h"
@@ -51,6 +52,12 @@ class master_log_reader {
     if (!keys_built_ && parsed_ != nullptr) build_keys();
     return parsed_;
   }
+  /// The program name and argument string of the record last read as its line holds them,
+  /// not cut to what a run_record keeps. Only for a reader on one thread (settings with
+  /// threads 1); valid until the next read or close.
+  std::string_view whole_program_name() const { return whole_name_; }
+  std::string_view whole_argument_string() const { return whole_arguments_; }
+
   /// Lines read since the log was last opened; the first line is line 1.
   std::uint32_t line_count() const { return line_count_; }
 
@@ -72,8 +79,6 @@ class master_log_reader {
   // Copies the record in hand into current_; the bytes it stands in are still at hand.
   void fill_current() const;
   void build_keys();
-  // True when this pass is worth its threads.
-  bool use_threads() const;
 
   std::string path_;
   reading_settings settings_;
@@ -88,6 +93,8 @@ class master_log_reader {
   // The record in hand when this thread read it.
   parsed_run direct_run_;
   run_readings direct_readings_;
+  std::string_view whole_name_;
+  std::string_view whole_arguments_;
   std::uint32_t line_count_ = 0;
   // The selected days as signed day numbers, which order the dates before 1900 too.
   std::int32_t since_day_ = INT32_MIN;

@@ -4,5 +4,5 @@
 #include "reporter/records_output.h"
 
 /// Hands every run record of the master log (within the reader's period) to the output, in
-/// log order.
+/// log order, with its fields whole. The reader must read on one thread.
 void write_records(master_log_reader& log, records_output& out);
