@@ -1,6 +1,5 @@
 #include "reporter/master_log_reader.h"
 
-#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <new>
@@ -33,14 +32,6 @@ master_log_reader::master_log_reader(std::string path)
 master_log_reader::master_log_reader(std::string path, const reading_settings& settings)
     : path_(std::move(path)), settings_(settings), stream_(std::make_unique<log_stream>()) {}
 
-namespace {
-
-// A log is read in chunks of about a 64th of its size, so that a small log keeps the threads
-// busy without taking memory for chunks it does not fill; at least this many bytes.
-constexpr std::size_t smallest_chunk = std::size_t{1} << 16;
-
-}  // namespace
-
 void master_log_reader::open() {
   close();
   parsed_ = nullptr;
@@ -54,9 +45,7 @@ void master_log_reader::open() {
     // Without the memory for the chunks the log is read on this thread alone.
     try {
       if (!parallel_) {
-        const std::size_t chunk_size = std::min<std::size_t>(
-            settings_.chunk_size, std::max<std::uintmax_t>(smallest_chunk, size / 64));
-        parallel_ = std::make_unique<parallel_run_reader>(settings_.threads, chunk_size);
+        parallel_ = std::make_unique<parallel_run_reader>(settings_.threads, settings_.chunk_size);
       }
       threaded_ = true;
     } catch (const std::bad_alloc&) {

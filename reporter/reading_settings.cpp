@@ -5,12 +5,11 @@
 
 namespace {
 
-// Logs smaller than this are read faster than the threads start.
-constexpr std::size_t default_fewest_bytes = std::size_t{4} << 20;
+// Logs smaller than this are read faster than the threads start (bench/README.md).
+constexpr std::size_t default_fewest_bytes = std::size_t{6} << 20;
 
-// The whole decimal number that a variable holds, or 0 when it holds none.
-unsigned long long number_in(const char* name) {
-  const char* const text = std::getenv(name);
+// The whole decimal number that a text holds, or 0 when it holds none.
+unsigned long long number_in(const char* text) {
   if (text == nullptr || *text < '0' || *text > '9') return 0;
   char* end = nullptr;
   const unsigned long long value = std::strtoull(text, &end, 10);
@@ -19,19 +18,24 @@ unsigned long long number_in(const char* name) {
 
 }  // namespace
 
-reading_settings reading_settings_from_environment() {
+reading_settings reading_settings_for(unsigned processors, const char* threads,
+                                      const char* chunk_bytes) {
   reading_settings settings;
-  const unsigned processors = std::thread::hardware_concurrency();
   settings.threads = processors == 0                     ? 1
                      : processors > most_default_threads ? most_default_threads
                                                          : static_cast<int>(processors);
   settings.fewest_bytes_for_threads = default_fewest_bytes;
-  const unsigned long long threads = number_in("WEXA_THREADS");
-  if (threads > 0) {
-    settings.threads = threads > most_threads ? most_threads : static_cast<int>(threads);
+  const unsigned long long asked = number_in(threads);
+  if (asked > 0) {
+    settings.threads = asked > most_threads ? most_threads : static_cast<int>(asked);
     settings.fewest_bytes_for_threads = 0;
   }
-  const unsigned long long chunk = number_in("WEXA_TEST_CHUNK_BYTES");
+  const unsigned long long chunk = number_in(chunk_bytes);
   if (chunk > 0 && chunk < settings.chunk_size) settings.chunk_size = chunk;
   return settings;
+}
+
+reading_settings reading_settings_from_environment() {
+  return reading_settings_for(std::thread::hardware_concurrency(), std::getenv("WEXA_THREADS"),
+                              std::getenv("WEXA_TEST_CHUNK_BYTES"));
 }

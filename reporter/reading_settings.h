@@ -10,7 +10,7 @@ struct reading_settings {
   /// Logs smaller than this are read on the calling thread alone, whatever `threads` says.
   std::size_t fewest_bytes_for_threads = 0;
   /// Bytes that one read of the file takes for the threads to parse.
-  std::size_t chunk_size = std::size_t{1} << 18;
+  std::size_t chunk_size = std::size_t{1} << 17;
 };
 
 /// Most threads that the machine's count of processors gives.
@@ -18,8 +18,14 @@ inline constexpr int most_default_threads = 8;
 /// Most threads that WEXA_THREADS may ask for.
 inline constexpr int most_threads = 64;
 
-/// The settings for this machine: as many threads as it has processors, at most
-/// most_default_threads, for logs of a few megabytes and more. WEXA_THREADS, a number from 1
-/// to most_threads, sets the count for every log, however small; WEXA_TEST_CHUNK_BYTES sets
-/// the chunk size, so that the tests can make a small log span many chunks.
+/// The settings for a machine of `processors` processors (0 when unknown): as many threads,
+/// at most most_default_threads, for logs of 6 MiB and more. `threads` (WEXA_THREADS), a
+/// number from 1 up, sets the count, at most most_threads, for every log however small;
+/// `chunk_bytes` (WEXA_TEST_CHUNK_BYTES) makes the chunks smaller, so that the tests can
+/// make a small log span many chunks. Texts that are no such number, or null, are passed
+/// over.
+reading_settings reading_settings_for(unsigned processors, const char* threads,
+                                      const char* chunk_bytes);
+
+/// The settings for this machine and its environment.
 reading_settings reading_settings_from_environment();

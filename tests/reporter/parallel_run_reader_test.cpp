@@ -307,4 +307,32 @@ TEST(run_keys, keys_from_the_line_are_the_keys_from_the_record) {
   }
 }
 
+TEST(reading_settings, threads_come_from_the_machine_unless_the_environment_sets_them) {
+  struct settings_case {
+    unsigned processors;
+    const char* threads;
+    const char* chunk_bytes;
+    int expected_threads;
+    bool for_every_log;
+    std::size_t expected_chunk;
+  };
+  const std::size_t chunk = reading_settings{}.chunk_size;
+  const settings_case cases[] = {
+      {0, nullptr, nullptr, 1, false, chunk}, {1, nullptr, nullptr, 1, false, chunk},
+      {4, nullptr, nullptr, 4, false, chunk}, {15, nullptr, nullptr, 8, false, chunk},
+      {15, "1", nullptr, 1, true, chunk},     {2, "8", "64", 8, true, 64},
+      {4, "1000", nullptr, 64, true, chunk},  {4, "0", "0", 4, false, chunk},
+      {4, "", "", 4, false, chunk},           {4, "-2", "-5", 4, false, chunk},
+      {4, "3x", "64k", 4, false, chunk},      {4, " 3", "99999999", 4, false, chunk},
+  };
+  for (const settings_case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.processors) + " " + (c.threads ? c.threads : "null") + " " +
+                 (c.chunk_bytes ? c.chunk_bytes : "null"));
+    const reading_settings settings = reading_settings_for(c.processors, c.threads, c.chunk_bytes);
+    EXPECT_EQ(settings.threads, c.expected_threads);
+    EXPECT_EQ(settings.fewest_bytes_for_threads == 0, c.for_every_log);
+    EXPECT_EQ(settings.chunk_size, c.expected_chunk);
+  }
+}
+
 }  // namespace
