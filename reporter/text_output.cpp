@@ -2,6 +2,30 @@
 
 #include "reporter/calendar.h"
 
+namespace {
+
+// "N times for DURATION, or SHARE% of total usage" and its line end.
+report_text& overall_usage(report_text& out, const report_entry& entry) {
+  return out.times(entry.run_count)
+      .text(" for ")
+      .duration(entry.seconds)
+      .text(", or ")
+      .share(entry.share)
+      .text("% of total usage\n");
+}
+
+// "N times and was active for DURATION (SHARE%)" and its line end.
+report_text& daily_usage(report_text& out, const report_entry& entry) {
+  return out.times(entry.run_count)
+      .text(" and was active for ")
+      .duration(entry.seconds)
+      .text(" (")
+      .share(entry.share)
+      .text("%)\n");
+}
+
+}  // namespace
+
 void text_output::report_start(report_kind kind) {
   switch (kind) {
     case report_kind::overall_tasks: out_.text("Total task usage:\n"); break;
@@ -20,48 +44,24 @@ void text_output::entry(report_kind kind, const report_entry& entry) {
           .field(entry.program_name)
           .text(" ")
           .field(entry.argument_string, 60)
-          .text("\n\twas executed ")
-          .times(entry.run_count)
-          .text(" for ")
-          .duration(entry.seconds)
-          .text(", or ")
-          .share(entry.share)
-          .text("% of total usage\n\n");
+          .text("\n\twas executed ");
+      overall_usage(out_, entry).text("\n");
       break;
     case report_kind::overall_programs:
-      out_.text("\t")
-          .field(entry.program_name)
-          .text(" twas executed ")
-          .times(entry.run_count)
-          .text(" for ")
-          .duration(entry.seconds)
-          .text(", or ")
-          .share(entry.share)
-          .text("% of total usage\n");
+      out_.text("\t").field(entry.program_name).text(" twas executed ");
+      overall_usage(out_, entry);
       break;
     case report_kind::daily_tasks:
       out_.text("\t")
           .padded(entry.program_name, 8)
           .text(" ")
           .field(entry.argument_string)
-          .text("\n\twas run ")
-          .times(entry.run_count)
-          .text(" and was active for ")
-          .duration(entry.seconds)
-          .text(" (")
-          .share(entry.share)
-          .text("%)\n");
+          .text("\n\twas run ");
+      daily_usage(out_, entry);
       break;
     case report_kind::daily_programs:
-      out_.text("\t")
-          .padded(entry.program_name, 8)
-          .text(" was run ")
-          .times(entry.run_count)
-          .text(" and was active for ")
-          .duration(entry.seconds)
-          .text(" (")
-          .share(entry.share)
-          .text("%)\n");
+      out_.text("\t").padded(entry.program_name, 8).text(" was run ");
+      daily_usage(out_, entry);
       break;
     case report_kind::system_usage: break;
   }
