@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -10,7 +12,9 @@
 #include <vector>
 
 #include "common/fatal_error.h"
+#include "reporter/exit_codes.h"
 #include "reporter/logged_reading.h"
+#include "support/temp_dir.h"
 
 // Checks shared by the tests of the log readers and the tables.
 
@@ -67,4 +71,54 @@ inline std::vector<std::string> binary_logs() {
     logs.push_back(bytes);
   }
   return logs;
+}
+
+/// Checks the fatal errors of a reader whose log at the path is missing, then a directory:
+/// the path and the reason, with the exit code of a log that cannot be opened.
+template <typename reader>
+void expect_cannot_open(const std::string& path) {
+  reader log(path);
+  const auto cannot_open = [&](const char* reason) {
+    return std::make_pair("WEXO: Couldn't open input file \"" + path + "\"\nWEXA: " + reason + "\n",
+                          wexa_exit::cannot_open);
+  };
+  EXPECT_EQ(fatal_of([&] { log.open(); }), cannot_open("No such file or directory"));
+  std::filesystem::create_directory(path);
+  EXPECT_EQ(fatal_of([&] { log.open(); }), cannot_open("not a regular file"));
+}
+
+/// Checks that a reader holds one descriptor however often it opens its log, and gives it
+/// back when it is closed or goes, a fatal error on the way included. The log at the path
+/// holds a valid record, then an invalid line; read_valid(log) reads one record and says
+/// whether it is the valid one.
+template <typename reader, typename read_call>
+void expect_one_descriptor_held(const std::string& path, read_call read_valid) {
+  const int before = open_descriptors();
+  if (before < 0) GTEST_SKIP() << "this system does not list the open descriptors";
+  {
+    reader log(path);
+    log.open();
+    log.open();
+    EXPECT_EQ(open_descriptors(), before + 1);
+    log.close();
+    EXPECT_EQ(open_descriptors(), before);
+    log.open();
+    ASSERT_TRUE(read_valid(log));
+    EXPECT_EQ(fatal_of([&] { read_valid(log); }).second, wexa_exit::invalid_data);
+  }
+  EXPECT_EQ(open_descriptors(), before);
+}
+
+/// Checks that each of binary_logs(), written in turn as the named file, is read to its end
+/// or ends in invalid data; read_all(log) opens the log and reads its records.
+template <typename reader, typename read_call>
+void expect_binary_logs_read(const temp_dir& directory, const std::string& name,
+                             read_call read_all) {
+  for (const std::string& bytes : binary_logs()) {
+    reader log(directory.write(name, bytes));
+    const auto [message, code] = fatal_of([&] { read_all(log); });
+    if (code != 0) {
+      EXPECT_EQ(code, wexa_exit::invalid_data) << message;
+    }
+  }
 }

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -278,35 +277,15 @@ TEST_F(master_log_reader_test, first_and_last_day_span_every_pass_and_the_line_c
 }
 
 TEST_F(master_log_reader_test, a_log_that_cannot_be_opened_ends_with_its_path) {
-  master_log_reader log(master_path());
-  const auto cannot_open = [&](const char* reason) {
-    return std::make_pair(
-        "WEXO: Couldn't open input file \"" + master_path() + "\"\nWEXA: " + reason + "\n",
-        wexa_exit::cannot_open);
-  };
-  EXPECT_EQ(fatal_of([&] { log.open(); }), cannot_open("No such file or directory"));
-  std::filesystem::create_directory(master_path());
-  EXPECT_EQ(fatal_of([&] { log.open(); }), cannot_open("not a regular file"));
+  expect_cannot_open<master_log_reader>(master_path());
 }
 
 // The reader holds one descriptor however often it opens its log, and gives it back when
 // it is closed or goes, a fatal error on the way included.
 TEST_F(master_log_reader_test, the_log_is_closed_when_the_reader_goes) {
   write_master(edit_record + "\nbad\n");
-  const int before = open_descriptors();
-  if (before < 0) GTEST_SKIP() << "this system does not list the open descriptors";
-  {
-    master_log_reader log(master_path());
-    log.open();
-    log.open();
-    EXPECT_EQ(open_descriptors(), before + 1);
-    log.close();
-    EXPECT_EQ(open_descriptors(), before);
-    log.open();
-    ASSERT_TRUE(log.read_run_record());
-    EXPECT_EQ(fatal_of([&] { log.read_run_record(); }).second, wexa_exit::invalid_data);
-  }
-  EXPECT_EQ(open_descriptors(), before);
+  expect_one_descriptor_held<master_log_reader>(
+      master_path(), [](master_log_reader& log) { return log.read_run_record(); });
 }
 
 TEST(log_errors, out_of_memory_is_its_message_and_exit_code) {
@@ -315,18 +294,11 @@ TEST(log_errors, out_of_memory_is_its_message_and_exit_code) {
 }
 
 TEST_F(master_log_reader_test, binary_logs_end_in_invalid_data_or_are_read) {
-  for (const std::string& bytes : binary_logs()) {
-    write_master(bytes);
-    master_log_reader log(master_path());
-    const auto [message, code] = fatal_of([&] {
-      log.open();
-      while (log.read_run_record()) {
-      }
-    });
-    if (code != 0) {
-      EXPECT_EQ(code, wexa_exit::invalid_data) << message;
+  expect_binary_logs_read<master_log_reader>(directory_, "WEXO.UTG", [](master_log_reader& log) {
+    log.open();
+    while (log.read_run_record()) {
     }
-  }
+  });
 }
 
 }  // namespace

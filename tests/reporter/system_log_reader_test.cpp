@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -110,49 +109,24 @@ TEST_F(system_log_reader_test, an_invalid_power_record_ends_with_its_line_number
 }
 
 TEST_F(system_log_reader_test, a_log_that_cannot_be_opened_ends_with_its_path) {
-  system_log_reader log(system_path());
-  const auto cannot_open = [&](const char* reason) {
-    return std::make_pair(
-        "WEXO: Couldn't open input file \"" + system_path() + "\"\nWEXA: " + reason + "\n",
-        wexa_exit::cannot_open);
-  };
-  EXPECT_EQ(fatal_of([&] { log.open(); }), cannot_open("No such file or directory"));
-  std::filesystem::create_directory(system_path());
-  EXPECT_EQ(fatal_of([&] { log.open(); }), cannot_open("not a regular file"));
+  expect_cannot_open<system_log_reader>(system_path());
 }
 
 // As the master log's reader: one descriptor however often it opens, given back when the
 // log is closed or the reader goes, a fatal error on the way included.
 TEST_F(system_log_reader_test, the_log_is_closed_when_the_reader_goes) {
   write_system("on  88 01 04 08:00:00.00 \nbad\n");
-  const int before = open_descriptors();
-  if (before < 0) GTEST_SKIP() << "this system does not list the open descriptors";
-  {
-    system_log_reader log(system_path());
-    log.open();
-    log.open();
-    EXPECT_EQ(open_descriptors(), before + 1);
-    log.close();
-    EXPECT_EQ(open_descriptors(), before);
-    log.open();
-    ASSERT_EQ(log.read_power_record(), power_event::on);
-    EXPECT_EQ(fatal_of([&] { log.read_power_record(); }).second, wexa_exit::invalid_data);
-  }
-  EXPECT_EQ(open_descriptors(), before);
+  expect_one_descriptor_held<system_log_reader>(system_path(), [](system_log_reader& log) {
+    return log.read_power_record() == power_event::on;
+  });
 }
 
 TEST_F(system_log_reader_test, binary_logs_end_in_invalid_data_or_are_read) {
-  for (const std::string& bytes : binary_logs()) {
-    write_system(bytes);
-    system_log_reader log(system_path());
-    const auto [message, code] = fatal_of([&] {
-      log.open();
-      for (int i = 0; i < 10; ++i) log.read_power_record();
-    });
-    if (code != 0) {
-      EXPECT_EQ(code, wexa_exit::invalid_data) << message;
-    }
-  }
+  const auto read_ten = [](system_log_reader& log) {
+    log.open();
+    for (int i = 0; i < 10; ++i) log.read_power_record();
+  };
+  expect_binary_logs_read<system_log_reader>(directory_, "SYSUSAGE.UTG", read_ten);
 }
 
 }  // namespace
