@@ -21,11 +21,11 @@ fi
 # Outside a real completion compopt refuses to work; this one notes what was asked.
 compopt() { options+=" $*"; }
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# shellcheck source=tests/install/lib.sh
+. "$(dirname "$0")/lib.sh"
+start_work
 cd "$work" || exit 1
 touch notes.txt
-failures=0
 
 # The candidates for the words (separated by "|"; the last is the one completed), sorted and
 # joined by blanks.
@@ -56,14 +56,14 @@ candidates() {
 expect() {
   local got
   got=$(candidates "$1")
-  [ "$got" = "$2" ] || { echo "FAIL: ${1//|/ }: got \"$got\", expected \"$2\""; failures=$((failures + 1)); }
+  [ "$got" = "$2" ] || fail "${1//|/ }: got \"$got\", expected \"$2\""
 }
 
 # Fails unless the candidates include the expected one.
 expect_among() {
   local got
   got=$(candidates "$1")
-  [[ " $got " == *" $2 "* ]] || { echo "FAIL: ${1//|/ }: \"$2\" not among \"$got\""; failures=$((failures + 1)); }
+  [[ " $got " == *" $2 "* ]] || fail "${1//|/ }: \"$2\" not among \"$got\""
 }
 
 all_wexa='--check --format= --help --records --since= --until= --version -DP -DT -OP -OT -SY'
@@ -86,7 +86,7 @@ expect 'wexa|--records|=' ''
 
 # A long option that wants its value gets no blank after it.
 candidates 'wexa|--s' >/dev/null
-[[ $options == *'-o nospace'* ]] || { echo "FAIL: wexa --s: no nospace for --since="; failures=$((failures + 1)); }
+[[ $options == *'-o nospace'* ]] || fail "wexa --s: no nospace for --since="
 
 expect 'wexo|-' '--help --version -off -on -t'
 expect 'wexo|-o' '-off -on'
@@ -107,5 +107,4 @@ if [ "$mode" = bash-completion ]; then
   expect 'wexo|-t|wexa|--format|=|c' 'csv'
 fi
 
-[ "$failures" -eq 0 ] || exit 1
-echo "bash completion of wexo and wexa offers what it should ($mode)"
+finish "bash completion of wexo and wexa offers what it should ($mode)"

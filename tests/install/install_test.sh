@@ -6,21 +6,10 @@ set -u
 cmake=$1
 build=$2
 source=$3
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-prefix=$work/prefix
-failures=0
-
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-
-if ! "$cmake" --install "$build" --prefix "$prefix" >"$work/install.out" 2>&1; then
-  cat "$work/install.out"
-  echo "FAIL: cmake --install"
-  exit 1
-fi
+# shellcheck source=tests/install/lib.sh
+. "$(dirname "$0")/lib.sh"
+start_work
+install_build "$cmake" "$build"
 
 for file in bin/wexo bin/wexa share/doc/wexo/README.md share/doc/wexo/LICENSE \
     share/doc/wexo/copyright lib/systemd/system/wexo-power.service \
@@ -67,7 +56,4 @@ status=$?
 [ "$(head -n 1 "$work/wexa.err")" = "Tavrin's Program Log Reporter" ] ||
   fail "wexa printed no banner: $(cat "$work/wexa.err")"
 
-if [ "$failures" -ne 0 ]; then
-  exit 1
-fi
-echo "installed into $prefix and ran wexo and wexa"
+finish "installed into $prefix and ran wexo and wexa"

@@ -4,21 +4,18 @@
 set -u
 folder=$1
 command -v groff >/dev/null 2>&1 || { echo "groff not installed"; exit 77; }
+# shellcheck source=tests/install/lib.sh
+. "$(dirname "$0")/lib.sh"
 failures=0
 for page in "$folder"/*.1; do
   warnings=$(groff -man -ww -z "$page" 2>&1)
   if [ -n "$warnings" ]; then
-    echo "FAIL: groff on $page:"
-    echo "$warnings"
-    failures=$((failures + 1))
+    fail_showing "groff on $page" "$warnings"
   fi
   if command -v mandoc >/dev/null 2>&1; then
     if ! warnings=$(mandoc -T lint "$page" 2>&1) || [ -n "$warnings" ]; then
-      echo "FAIL: mandoc on $page:"
-      echo "$warnings"
-      failures=$((failures + 1))
+      fail_showing "mandoc on $page" "$warnings"
     fi
   fi
 done
-[ "$failures" -eq 0 ] || exit 1
-echo "manual pages lint clean"
+finish "manual pages lint clean"

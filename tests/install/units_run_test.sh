@@ -7,21 +7,10 @@
 set -u
 cmake=$1
 build=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-prefix=$work/prefix
-failures=0
-
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-
-if ! "$cmake" --install "$build" --prefix "$prefix" >"$work/install.out" 2>&1; then
-  cat "$work/install.out"
-  echo "FAIL: cmake --install"
-  exit 1
-fi
+# shellcheck source=tests/install/lib.sh
+. "$(dirname "$0")/lib.sh"
+start_work
+install_build "$cmake" "$build"
 
 # The values of one key of the unit file, one a line, in their order.
 unit_values() {
@@ -121,5 +110,4 @@ check_unit wexo-session.service lib/systemd/user/wexo-session.service
 [ "$(stat -c %a "$work/root-wexo-session/home/user/.local/share/wexo" 2>/dev/null)" = 700 ] ||
   fail "the user unit made no log directory of mode 700"
 
-[ "$failures" -eq 0 ] || exit 1
-echo "both units write an on record when they start and an off record when they stop"
+finish "both units write an on record when they start and an off record when they stop"

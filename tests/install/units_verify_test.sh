@@ -8,10 +8,9 @@ set -u
 cmake=$1
 build=$2
 command -v systemd-analyze >/dev/null 2>&1 || { echo "systemd-analyze not installed (Debian package systemd)"; exit 77; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-prefix=$work/prefix
-failures=0
+# shellcheck source=tests/install/lib.sh
+. "$(dirname "$0")/lib.sh"
+start_work
 
 # A user manager needs a runtime folder; a private one keeps the tester's own out of it.
 mkdir -m 700 "$work/runtime" "$work/home"
@@ -33,24 +32,16 @@ for mode in --system --user; do
   fi
 done
 
-if ! "$cmake" --install "$build" --prefix "$prefix" >"$work/install.out" 2>&1; then
-  cat "$work/install.out"
-  echo "FAIL: cmake --install"
-  exit 1
-fi
+install_build "$cmake" "$build"
 
 for unit in --system:lib/systemd/system/wexo-power.service --user:lib/systemd/user/wexo-session.service; do
   mode=${unit%%:*}
   file=$prefix/${unit#*:}
   if [ ! -f "$file" ]; then
-    echo "FAIL: not installed: ${unit#*:}"
-    failures=$((failures + 1))
+    fail "not installed: ${unit#*:}"
   elif ! out=$(verify "$mode" "$file") || [ -n "$out" ]; then
-    echo "FAIL: systemd-analyze $mode verify ${unit#*:}:"
-    echo "$out"
-    failures=$((failures + 1))
+    fail_showing "systemd-analyze $mode verify ${unit#*:}" "$out"
   fi
 done
 
-[ "$failures" -eq 0 ] || exit 1
-echo "systemd-analyze verify passes both units"
+finish "systemd-analyze verify passes both units"
