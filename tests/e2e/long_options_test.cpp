@@ -11,16 +11,6 @@
 
 namespace {
 
-const std::string usage_text =
-    "Usage:\n\n"
-    "\tWEXA [/DP] [/DT] [/OP] [/OT] [/SY]\n\n"
-    "\t\t/DP - Generates program listing by day\n"
-    "\t\t/DT - Generates task listing by day\n"
-    "\t\t/OP - Generates overall program listing\n"
-    "\t\t/OT - Generates overall task listing\n"
-    "\t\t/SY - Generates system usage report\n\n"
-    "\t\t(options may appear in any order)\n";
-
 TEST(long_options, help_and_version_print_alone_and_read_no_log) {
   const std::string help =
       usage_text +

@@ -5,21 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "e2e/reporter_support.h"
 #include "support/process_runner.h"
 
 namespace {
-
-const std::string banner = "Tavrin's Program Log Reporter\nVersion 1.00 of 2 January 1988\n\n";
-
-const std::string usage_text =
-    "Usage:\n\n"
-    "\tWEXA [/DP] [/DT] [/OP] [/OT] [/SY]\n\n"
-    "\t\t/DP - Generates program listing by day\n"
-    "\t\t/DT - Generates task listing by day\n"
-    "\t\t/OP - Generates overall program listing\n"
-    "\t\t/OT - Generates overall task listing\n"
-    "\t\t/SY - Generates system usage report\n\n"
-    "\t\t(options may appear in any order)\n";
 
 const std::string question =
     "WEXO couldn't be found in the environment.\n"
@@ -77,7 +66,7 @@ TEST(reporter_front, anything_but_options_prints_the_usage_text_and_ends_with_1)
     for (const std::optional<std::string>& wexo :
          {std::optional<std::string>(directory.logs.path()), std::optional<std::string>()}) {
       const process_result result = run_wexa(arguments, wexo, "answer\n");
-      EXPECT_EQ(result.err, banner);
+      EXPECT_EQ(result.err, wexa_banner);
       EXPECT_EQ(result.out, usage_text);
       EXPECT_EQ(result.exit_code, 1);
     }
@@ -88,7 +77,7 @@ TEST(reporter_front, only_the_first_three_characters_of_an_option_count) {
   log_directory directory;
   const auto out_of = [&](const std::vector<std::string>& arguments) {
     const process_result result = run_wexa(arguments, directory.logs.path());
-    EXPECT_EQ(result.err, banner) << testing::PrintToString(arguments);
+    EXPECT_EQ(result.err, wexa_banner) << testing::PrintToString(arguments);
     EXPECT_EQ(result.exit_code, 0) << testing::PrintToString(arguments);
     return result.out;
   };
@@ -121,7 +110,7 @@ TEST(reporter_front, the_log_directory_comes_from_the_question_when_wexo_is_miss
                                     directory.logs.path(), directory.logs.path() + "/\nmore\n"}) {
     SCOPED_TRACE(testing::PrintToString(answer));
     const process_result result = run_wexa({"/OP", "/SY"}, std::nullopt, answer);
-    EXPECT_EQ(result.err, banner + question);
+    EXPECT_EQ(result.err, wexa_banner + question);
     EXPECT_EQ(result.out, expected.out);
     EXPECT_EQ(result.exit_code, 0);
   }
@@ -145,12 +134,12 @@ TEST(reporter_front, an_empty_directory_names_the_root) {
     ASSERT_FALSE(std::filesystem::exists("/SYSUSAGE.UTG"));
     const process_result tasks = run_wexa({"/OT"}, c.wexo, c.input);
     EXPECT_EQ(tasks.err,
-              banner + c.asked + "WEXO: Couldn't open input file \"/WEXO.UTG\"\n" + no_file);
+              wexa_banner + c.asked + "WEXO: Couldn't open input file \"/WEXO.UTG\"\n" + no_file);
     EXPECT_EQ(tasks.out.find('\f'), std::string::npos);  // no report was finished
     EXPECT_EQ(tasks.exit_code, 2);
     const process_result system = run_wexa({"/SY"}, c.wexo, c.input);
-    EXPECT_EQ(system.err,
-              banner + c.asked + "WEXO: Couldn't open input file \"/SYSUSAGE.UTG\"\n" + no_file);
+    EXPECT_EQ(system.err, wexa_banner + c.asked +
+                              "WEXO: Couldn't open input file \"/SYSUSAGE.UTG\"\n" + no_file);
     EXPECT_EQ(system.exit_code, 2);
   }
 }
@@ -175,7 +164,8 @@ TEST(reporter_front, a_missing_log_ends_with_its_path_and_2) {
        }) {
     SCOPED_TRACE(c.wexo);
     const process_result result = run_wexa(c.arguments, c.wexo);
-    EXPECT_EQ(result.err, banner + "WEXO: Couldn't open input file \"" + c.path + "\"\n" + no_file);
+    EXPECT_EQ(result.err,
+              wexa_banner + "WEXO: Couldn't open input file \"" + c.path + "\"\n" + no_file);
     EXPECT_EQ(result.out.find('\f'), std::string::npos);  // no report was finished
     EXPECT_EQ(result.exit_code, 2);
   }
@@ -187,7 +177,7 @@ TEST(reporter_front, a_missing_log_ends_with_its_path_and_2) {
   const process_result slash = run_wexa({"/OP", "/SY"}, logs.path() + "/");
   EXPECT_EQ(plain.exit_code, 0);
   EXPECT_EQ(slash.out, plain.out);
-  EXPECT_EQ(slash.err, banner + "WEXO: Couldn't open input file \"" + logs.path() +
+  EXPECT_EQ(slash.err, wexa_banner + "WEXO: Couldn't open input file \"" + logs.path() +
                            "/SYSUSAGE.UTG\"\n" + no_file);
   EXPECT_EQ(slash.exit_code, 2);
 }
@@ -231,7 +221,7 @@ TEST(reporter_front, invalid_data_ends_with_the_line_number_and_3) {
     logs.write("WEXO.UTG", c.master);
     logs.write("SYSUSAGE.UTG", c.system);
     const process_result result = run_wexa(c.arguments, logs.path());
-    EXPECT_EQ(result.err, banner + c.message);
+    EXPECT_EQ(result.err, wexa_banner + c.message);
     EXPECT_EQ(result.exit_code, 3);
     // Nothing that was read before is lost from the log.
     EXPECT_EQ(logs.read("WEXO.UTG"), c.master);
@@ -245,7 +235,7 @@ TEST(reporter_front, a_report_that_cannot_be_written_is_no_success) {
   options.environment["WEXO"] = directory.logs.path();
   const process_result result = run_process(
       "/bin/sh", {"-c", std::string("exec \"") + WEXA_PATH + "\" /OP /SY > /dev/full"}, options);
-  EXPECT_EQ(result.err, banner + "WEXA: Couldn't write standard output\n");
+  EXPECT_EQ(result.err, wexa_banner + "WEXA: Couldn't write standard output\n");
   EXPECT_EQ(result.exit_code, 2);
 }
 

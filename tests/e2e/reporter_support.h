@@ -11,11 +11,22 @@
 
 #include "support/process_runner.h"
 
-// What the end-to-end tests of the reporter's newer options share: the banner, a run of
+// What the end-to-end tests of the reporter share: the banner and the usage text, a run of
 // wexa on a log directory, and the tools (python3, sqlite3, jq) that read its output.
 
 inline const std::string wexa_banner =
     "Tavrin's Program Log Reporter\nVersion 1.00 of 2 January 1988\n\n";
+
+/// What wexa prints on stdout for a command line that asks for no report.
+inline const std::string usage_text =
+    "Usage:\n\n"
+    "\tWEXA [/DP] [/DT] [/OP] [/OT] [/SY]\n\n"
+    "\t\t/DP - Generates program listing by day\n"
+    "\t\t/DT - Generates task listing by day\n"
+    "\t\t/OP - Generates overall program listing\n"
+    "\t\t/OT - Generates overall task listing\n"
+    "\t\t/SY - Generates system usage report\n\n"
+    "\t\t(options may appear in any order)\n";
 
 /// Runs wexa with WEXO set to the directory and the environment changes given.
 inline process_result run_wexa_in(
