@@ -77,19 +77,13 @@ TEST(csv_output, sqlite_imports_the_rows_and_sums_them_to_the_totals) {
   drive_sample_reports(out);
   out.report_start(report_kind::overall_tasks);
   out.entry(report_kind::overall_tasks, {awkward_name(), awkward_arguments(), 1, 0.0, 0.0});
-
-  const scratch_dir dir;
-  const std::string csv = dir.write("reports.csv", file.text());
-  const std::string script = dir.write(
-      "check.sql",
-      ".import --csv " + csv +
-          " reports\n"
-          "select report, printf('%.2f', sum(seconds)), printf('%d', sum(runs)) from reports "
-          "group by report order by min(rowid);\n"
-          "select hex(program), hex(arguments) from reports where runs = '1' and seconds = "
-          "'0.00';\n"
-          "select count(*) from reports where date = '' and report in ('OT', 'OP');\n");
-  const tool_result result = run_tool("sqlite3 -batch :memory: < " + script + " 2>&1");
+  const tool_result result = sqlite_on_csv(
+      file.text(), "reports",
+      "select report, printf('%.2f', sum(seconds)), printf('%d', sum(runs)) from reports "
+      "group by report order by min(rowid);\n"
+      "select hex(program), hex(arguments) from reports where runs = '1' and seconds = "
+      "'0.00';\n"
+      "select count(*) from reports where date = '' and report in ('OT', 'OP');\n");
   ASSERT_EQ(result.status, 0) << result.out;
   EXPECT_EQ(result.out, "OT|800.00|4\nDT|800.00|3\nOP|800.00|3\nDP|800.00|3\nSY|34200.00|0\n" +
                             hex_of(awkward_name()) + "|" + hex_of(awkward_arguments()) + "\n5\n");

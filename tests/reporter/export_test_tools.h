@@ -132,3 +132,14 @@ inline tool_result run_tool(const std::string& command_line) {
 
 /// A fresh directory for the files a tool reads, removed with its contents.
 using scratch_dir = temp_dir;
+
+/// Loads the CSV text into an SQLite table of the name given and runs the queries on it;
+/// what sqlite3 printed, its errors included.
+inline tool_result sqlite_on_csv(const std::string& csv, const std::string& table,
+                                 const std::string& queries) {
+  const scratch_dir dir;
+  const std::string csv_path = dir.write(table + ".csv", csv);
+  const std::string script =
+      dir.write("check.sql", ".import --csv " + csv_path + " " + table + "\n" + queries);
+  return run_tool("sqlite3 -batch :memory: < " + script + " 2>&1");
+}

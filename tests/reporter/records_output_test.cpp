@@ -4,29 +4,17 @@
 
 #include <string>
 
+#include "reporter/log_checks.h"
 #include "tests/reporter/export_test_tools.h"
 
 namespace {
 
-logged_reading at(int year, int month, int day, int hours, int minutes, int seconds,
-                  int hundredths) {
-  logged_reading reading;
-  reading.year = static_cast<std::int16_t>(year - 1900);
-  reading.month = static_cast<std::int16_t>(month);
-  reading.day = static_cast<std::int16_t>(day);
-  reading.hours = static_cast<std::int16_t>(hours);
-  reading.minutes = static_cast<std::int16_t>(minutes);
-  reading.seconds = static_cast<std::int16_t>(seconds);
-  reading.hundredths = static_cast<std::int16_t>(hundredths);
-  return reading;
-}
-
 // Two runs as a master log holds them, the second with awkward bytes.
 void drive_sample_records(records_output& out) {
-  out.record(at(2026, 12, 24, 9, 3, 38, 32), at(2026, 12, 24, 9, 10, 18, 32), 400.0, "EDIT",
-             "REPORT.TXT");
-  out.record(at(2026, 12, 24, 23, 59, 59, 99), at(2026, 12, 25, 0, 0, 1, 4), 1.05, awkward_name(),
-             awkward_arguments());
+  out.record(logged_at(2026, 12, 24, 9, 3, 38, 32), logged_at(2026, 12, 24, 9, 10, 18, 32), 400.0,
+             "EDIT", "REPORT.TXT");
+  out.record(logged_at(2026, 12, 24, 23, 59, 59, 99), logged_at(2026, 12, 25, 0, 0, 1, 4), 1.05,
+             awkward_name(), awkward_arguments());
   out.finish();
 }
 
@@ -81,16 +69,12 @@ TEST(records_output, sqlite_loads_the_csv_records_unchanged) {
   captured_file file;
   csv_records_output out(file.get());
   drive_sample_records(out);
-  const scratch_dir dir;
-  const std::string csv = dir.write("runs.csv", file.text());
-  const std::string script = dir.write(
-      "check.sql", ".import --csv " + csv +
-                       " runs\n"
-                       "select printf('%.2f', sum(seconds)), count(*) from runs;\n"
-                       "select printf('%.2f', (julianday(end) - julianday(start)) * 86400) "
-                       "from runs order by rowid;\n"
-                       "select hex(program), hex(arguments) from runs where rowid = 2;\n");
-  const tool_result result = run_tool("sqlite3 -batch :memory: < " + script + " 2>&1");
+  const tool_result result =
+      sqlite_on_csv(file.text(), "runs",
+                    "select printf('%.2f', sum(seconds)), count(*) from runs;\n"
+                    "select printf('%.2f', (julianday(end) - julianday(start)) * 86400) "
+                    "from runs order by rowid;\n"
+                    "select hex(program), hex(arguments) from runs where rowid = 2;\n");
   ASSERT_EQ(result.status, 0) << result.out;
   EXPECT_EQ(result.out,
             "401.05|2\n400.00\n1.05\n"
