@@ -16,7 +16,21 @@
 #include "reporter/logged_reading.h"
 #include "support/temp_dir.h"
 
-// Checks shared by the tests of the log readers and the tables.
+// Checks shared by the tests of the log readers and the tables, and the readings they use.
+
+/// A reading as the reporter reads it from a log, of the given local date and time.
+inline logged_reading logged_at(int year, int month, int day, int hours, int minutes, int seconds,
+                                int hundredths) {
+  logged_reading r;
+  r.year = static_cast<std::int16_t>(year - 1900);
+  r.month = static_cast<std::int16_t>(month);
+  r.day = static_cast<std::int16_t>(day);
+  r.hours = static_cast<std::int16_t>(hours);
+  r.minutes = static_cast<std::int16_t>(minutes);
+  r.seconds = static_cast<std::int16_t>(seconds);
+  r.hundredths = static_cast<std::int16_t>(hundredths);
+  return r;
+}
 
 /// A reading as "year month day hours:minutes:seconds.hundredths", the numbers as read.
 inline std::string text_of(const logged_reading& r) {

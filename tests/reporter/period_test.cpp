@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "reporter/log_checks.h"
+
 namespace {
 
 const civil_date today{2026, 3, 15};
@@ -17,12 +19,7 @@ std::string text_of(const std::optional<civil_date>& date) {
 }
 
 logged_reading reading_on(int year, int month, int day, int hours = 12) {
-  logged_reading reading;
-  reading.year = static_cast<std::int16_t>(year - 1900);
-  reading.month = static_cast<std::int16_t>(month);
-  reading.day = static_cast<std::int16_t>(day);
-  reading.hours = static_cast<std::int16_t>(hours);
-  return reading;
+  return logged_at(year, month, day, hours, 0, 0, 0);
 }
 
 TEST(period, every_form_of_date_word_names_its_date) {
