@@ -49,7 +49,7 @@ bool log_stream::read_more() {
   for (int pause = 0;
        count == 0 && kept > 0 && !std::ferror(file_) && pause <= unfinished_line_pauses; ++pause) {
     if (pause > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1 << (pause - 1)));
-    std::clearerr(file_);
+    look_at_the_file_again(file_);
     count = std::fread(buffer_ + end_, 1, buffer_size - end_, file_);
   }
   if (count == 0) {

@@ -70,6 +70,13 @@ inline bool cut_line(const char* start, std::size_t available, bool at_end, line
   return true;
 }
 
+/// Makes the next read of a stream that met the end of its file look at the file again: a
+/// seek to where it stands clears the end-of-file indicator, and on Windows the descriptor's
+/// own as well, which clearerr leaves set.
+inline void look_at_the_file_again(std::FILE* file) {
+  if (std::fseek(file, 0, SEEK_CUR) != 0) std::clearerr(file);
+}
+
 /// A log opened for reading and handed out line by line, the way a text stream with a
 /// 384-byte line buffer reads it: a line of up to 383 characters, its line feed included,
 /// comes whole, a longer one in pieces of 383. A carriage return just before a line feed

@@ -195,7 +195,7 @@ void parallel_run_reader::read_chunk(chunk& into) {
        count == 0 && kept > 0 && !std::ferror(file_) && pause <= log_stream::unfinished_line_pauses;
        ++pause) {
     if (pause > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1 << (pause - 1)));
-    std::clearerr(file_);
+    look_at_the_file_again(file_);
     count = std::fread(bytes + kept, 1, chunk_size_, file_);
   }
   into.filled = kept + count;
