@@ -193,11 +193,6 @@ TEST_F(parallel_reading, logs_of_any_bytes_read_alike) {
 // inside it, as on the calling thread's own reading; whatever is in the file when the last
 // read finds its end is read.
 TEST_F(parallel_reading, a_log_that_grows_while_it_is_read_is_read_to_its_new_end) {
-#ifdef _WIN32
-  // Under wine the reader was seen to end the pass at the torn record, before the appending
-  // thread's bytes showed; the waiting for a torn last record is checked on POSIX.
-  GTEST_SKIP() << "an append seen by an open reader is checked on POSIX";
-#endif
   const int pauses_before = log_stream::unfinished_line_pauses;
   log_stream::unfinished_line_pauses = 9;  // up to half a second
   std::string head;
