@@ -35,13 +35,15 @@ struct open_day {
 // set is then read again from the run counts.
 class day_programs {
  public:
-  void add(int position) { words_[position / 64] |= std::uint64_t{1} << (position % 64); }
+  void add(int position) {
+    words_[static_cast<std::size_t>(position / 64)] |= std::uint64_t{1} << (position % 64);
+  }
 
   // The positions in table order.
   template <typename Visit>
   void for_each(Visit visit) const {
     for (int w = 0; w < word_count; ++w) {
-      for (std::uint64_t bits = words_[w]; bits != 0; bits &= bits - 1) {
+      for (std::uint64_t bits = words_[static_cast<std::size_t>(w)]; bits != 0; bits &= bits - 1) {
         visit(w * 64 + std::countr_zero(bits));
       }
     }
@@ -109,9 +111,11 @@ void report_daily_programs(master_log_reader& log, program_table& programs, repo
   programs.clear_usage();
   open_day open;
   day_programs ran;
+  // The runs are counted as the reader holds them, keys and all, without their fields copied.
   while (log.read_run_record()) {
-    const run_record& run = log.current();
-    if (!open.none && !open.holds(run.start_reading)) {
+    const parsed_run& run = *log.parsed();
+    const logged_reading& start = log.start_reading();
+    if (!open.none && !open.holds(start)) {
       program_block(open, programs, ran, out);
       ran.clear_usage(programs);
     }
@@ -122,7 +126,7 @@ void report_daily_programs(master_log_reader& log, program_table& programs, repo
     entry.run_count += 1;
     entry.active_seconds += run.elapsed;
     ran.add(position);
-    open.take(run.start_reading);
+    open.take(start);
   }
   if (!open.none) program_block(open, programs, ran, out);
   log.close();
@@ -135,13 +139,13 @@ void report_daily_tasks(master_log_reader& log, task_table& tasks, report_output
   log.open();
   open_day open;
   while (log.read_run_record()) {
-    const run_record& run = log.current();
-    if (!open.none && !open.holds(run.start_reading)) {
+    const logged_reading& start = log.start_reading();
+    if (!open.none && !open.holds(start)) {
       task_block(open, tasks, out);
       tasks.clear();
     }
-    tasks.add_run(run);
-    open.take(run.start_reading);
+    tasks.add_run(*log.parsed());
+    open.take(start);
   }
   if (!open.none) task_block(open, tasks, out);
   log.close();

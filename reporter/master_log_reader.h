@@ -58,6 +58,13 @@ class master_log_reader {
   std::string_view whole_program_name() const { return whole_name_; }
   std::string_view whole_argument_string() const { return whole_arguments_; }
 
+  /// The start reading of the record last read, without its fields copied; valid until the
+  /// next read or close.
+  const logged_reading& start_reading() const {
+    return threaded_ ? parallel_->readings_of(parsed_).start_reading
+                     : direct_readings_.start_reading;
+  }
+
   /// Lines read since the log was last opened; the first line is line 1.
   std::uint32_t line_count() const { return line_count_; }
 

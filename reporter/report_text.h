@@ -17,7 +17,7 @@ class report_text {
 
   /// "%s" of a text known when the program is built.
   template <std::size_t size>
-  report_text& text(const char (&literal)[size]) {
+  [[gnu::always_inline]] report_text& text(const char (&literal)[size]) {
     append(literal, size - 1);
     return *this;
   }
@@ -42,7 +42,7 @@ class report_text {
  private:
   // Writes out what was gathered when fewer than `size` bytes are left.
   void make_room(std::size_t size);
-  void append(const char* value, std::size_t size) {
+  [[gnu::always_inline]] void append(const char* value, std::size_t size) {
     if (capacity - length_ < size) return append_large(value, size);
     std::memcpy(buffer_ + length_, value, size);
     length_ += size;

@@ -43,4 +43,38 @@ TEST(inert_text, a_c1_pair_cut_by_the_size_keeps_its_first_byte) {
   EXPECT_EQ(appended, "a  ");
 }
 
+// The quick look for bytes that need a blank goes a word or sixteen bytes at a time; every
+// byte value at every position of texts of many lengths is blanked as one byte at a time
+// would blank it, and nothing outside the text is touched.
+TEST(inert_text, every_byte_at_every_position_of_any_length_is_judged_alike) {
+  const auto blank_one_at_a_time = [](std::string text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const auto byte = static_cast<unsigned char>(text[i]);
+      const bool c1 = byte == 0xc2 && i + 1 < text.size() &&
+                      static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                      static_cast<unsigned char>(text[i + 1]) <= 0x9f;
+      if (c1) {
+        text[i] = text[i + 1] = ' ';
+        ++i;
+      } else if (byte < 0x20 || byte == 0x7f) {
+        text[i] = ' ';
+      }
+    }
+    return text;
+  };
+  for (std::size_t length = 1; length <= 40; ++length) {
+    for (std::size_t at = 0; at < length; ++at) {
+      for (int value = 0; value < 256; ++value) {
+        std::string text(length, 'x');
+        text[at] = static_cast<char>(value);
+        if (at + 1 < length) text[at + 1] = '\x9b';
+        std::string guarded = "[" + text + "]";
+        make_inert(guarded.data() + 1, length);
+        ASSERT_EQ(guarded, "[" + blank_one_at_a_time(text) + "]")
+            << "length " << length << " at " << at << " byte " << value;
+      }
+    }
+  }
+}
+
 }  // namespace
