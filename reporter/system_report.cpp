@@ -14,6 +14,7 @@ void report_system_usage(system_log_reader& log, const report_period& period, re
   std::uint32_t open_day_number = 0;
   bool day_opened = false;  // kept apart from open_day_number: a damaged date may have number 0
   bool on_seen = false;
+  local_time_zone zone;
   log.open();
   out.report_start(report_kind::system_usage);
   for (power_event event; (event = log.read_power_record()) != power_event::end;) {
@@ -28,7 +29,7 @@ void report_system_usage(system_log_reader& log, const report_period& period, re
     }
     open_day_number = day;
     day_opened = true;
-    const double interval = true_interval_seconds(log.off_reading(), on);
+    const double interval = zone.true_interval_seconds(log.off_reading(), on);
     system_total += interval;
     day_total += interval;
   }

@@ -44,9 +44,7 @@ std::optional<zone_state> zone_at(long long instant) {
 // before and after are the only ones it can have; each that names the reading is one of its
 // instants. Of two (an hour that occurs twice) the earlier is taken; with none (an hour that
 // is skipped) the reading is read as standard time.
-std::optional<long long> utc_offset(const logged_reading& r) {
-  if (!fields_in_range(r)) return std::nullopt;
-  const long long local = local_seconds(r);
+std::optional<long long> exact_utc_offset(long long local) {
   const std::optional<zone_state> before = zone_at(local - 43200);
   const std::optional<zone_state> after = zone_at(local + 43200);
   if (!before || !after) return std::nullopt;
@@ -65,7 +63,26 @@ std::optional<long long> utc_offset(const logged_reading& r) {
 
 }  // namespace
 
-double true_interval_seconds(const logged_reading& later, const logged_reading& earlier) {
+// A day through which the same offset holds from half a day before it to half a day after
+// it has no change of offset: every reading on it has that offset.
+std::optional<long long> local_time_zone::utc_offset(const logged_reading& r) {
+  if (!fields_in_range(r)) return std::nullopt;
+  const long long local = local_seconds(r);
+  const long long day = (local - (((local % 86400) + 86400) % 86400)) / 86400;
+  if (quiet_known_ && day == quiet_day_) return quiet_offset_;
+  const std::optional<zone_state> before = zone_at(day * 86400 - 43200);
+  const std::optional<zone_state> after = zone_at(day * 86400 + 86400 + 43200);
+  if (before && after && before->offset == after->offset) {
+    quiet_known_ = true;
+    quiet_day_ = day;
+    quiet_offset_ = before->offset;
+    return quiet_offset_;
+  }
+  return exact_utc_offset(local);
+}
+
+double local_time_zone::true_interval_seconds(const logged_reading& later,
+                                              const logged_reading& earlier) {
   const double calendar = elapsed_seconds(later, earlier);
   const std::optional<long long> later_offset = utc_offset(later);
   const std::optional<long long> earlier_offset = utc_offset(earlier);
