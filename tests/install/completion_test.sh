@@ -42,9 +42,9 @@ candidates() {
   COMP_POINT=${#COMP_LINE}
   COMPREPLY=()
   options=
-  local spec function
-  spec=$(complete -p "${COMP_WORDS[0]}") || return
-  function=${spec#*-F }
+  local registration function
+  registration=$(complete -p "${COMP_WORDS[0]}") || return
+  function=${registration#*-F }
   function=${function%% *}
   "$function" "${COMP_WORDS[0]}" "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}" \
     2>"$work/stderr"
