@@ -126,7 +126,8 @@ struct read_file {
 inline constexpr const char* not_a_regular_file = "not a regular file";
 
 /// Opens a file for reading from its start without waiting on it: a FIFO, a socket or a
-/// directory is refused with the reason "not a regular file", before anything is read.
+/// directory is refused with the reason "not a regular file", before anything is read. The
+/// stream is unbuffered: the readers read in large blocks into buffers of their own.
 read_file open_for_reading(const std::string& path);
 
 }  // namespace host

@@ -486,7 +486,9 @@ read_file open_for_reading(const std::string& path) {
   if (result.file == nullptr) {
     result.reason = std::strerror(errno);
     ::close(fd);
+    return result;
   }
+  std::setvbuf(result.file, nullptr, _IONBF, 0);
   return result;
 }
 

@@ -400,7 +400,11 @@ read_file open_for_reading(const std::string& path) {
     return result;
   }
   result.file = std::fopen(path.c_str(), "rb");
-  if (result.file == nullptr) result.reason = std::strerror(errno);
+  if (result.file == nullptr) {
+    result.reason = std::strerror(errno);
+    return result;
+  }
+  std::setvbuf(result.file, nullptr, _IONBF, 0);
   return result;
 }
 

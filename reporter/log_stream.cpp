@@ -15,8 +15,6 @@ bool log_stream::open(const std::string& path) {
   file_ = opened.file;
   open_failure_ = std::move(opened.reason);
   if (file_ == nullptr) return false;
-  // The stream's own buffer would only copy each byte once more: reads go straight into ours.
-  std::setvbuf(file_, nullptr, _IONBF, 0);
   failed_ = false;
   at_end_ = false;
   // A file that cannot be read from its start (a directory) counts as not opened.

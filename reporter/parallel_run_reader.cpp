@@ -124,8 +124,6 @@ bool parallel_run_reader::open(const std::string& path) {
   file_ = opened.file;
   open_failure_ = std::move(opened.reason);
   if (file_ == nullptr) return false;
-  // The stream's own buffer would only copy each byte once more: reads go to the chunks.
-  std::setvbuf(file_, nullptr, _IONBF, 0);
   next_read_ = read_done_ = next_parse_ = released_ = 0;
   reading_ = read_end_ = stop_ = consumer_waiting_ = false;
   idle_workers_ = spinning_workers_ = 0;
