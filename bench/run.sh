@@ -11,7 +11,7 @@
 #   BENCH_DATA           where the logs are generated once and kept for the next run, default
 #                        /tmp/wexo-bench-data (10^7 records take 1.5 GB with their pacct file)
 #   BENCH_OLD_COMMIT     the reporter before the threads, default 8c6a27b; empty for none
-#   BENCH_OLD_DIR        its git worktree and build, default /tmp/wexo-bench-old
+#   BENCH_OLD_DIR        its files and build, default /tmp/wexo-bench-old
 #   BENCH_CPUS           the CPUs to run on (taskset list), default the quietest ones, as many
 #                        as the most threads
 # It prints a missed target as a figure and exits 0; only a failed build ends it early.
@@ -66,16 +66,17 @@ wexo=$build/logger/wexo
 bench_logs=$build/bench/bench_logs
 bench_time=$build/bench/bench_time
 
-# The reporter before the threads, built from its commit in a worktree of its own.
+# The reporter before the threads, built from its commit's files in a folder of its own
+# (unpacked from git, so that the repository registers nothing).
 old_wexa=
 if [ -n "$old_commit" ]; then
   echo "Building wexa of $old_commit in $old_dir"
-  if { { [ -e "$old_dir/.git" ] || git -C "$root" worktree add --detach "$old_dir" "$old_commit"; } &&
-       git -C "$old_dir" checkout -q --detach "$old_commit" &&
-       cmake -S "$old_dir" -B "$old_dir/build/bench" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  if { rm -rf "$old_dir/src" && mkdir -p "$old_dir/src" &&
+       git -C "$root" archive "$old_commit" | tar -x -C "$old_dir/src" &&
+       cmake -S "$old_dir/src" -B "$old_dir/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
          -DWEXO_BUILD_TESTS=OFF &&
-       cmake --build "$old_dir/build/bench" --target wexa; } >"$scratch/old.log" 2>&1; then
-    old_wexa=$old_dir/build/bench/reporter/wexa
+       cmake --build "$old_dir/build" --target wexa; } >"$scratch/old.log" 2>&1; then
+    old_wexa=$old_dir/build/reporter/wexa
   else
     cat "$scratch/old.log"
     echo "The reporter of $old_commit could not be built; it is left out."

@@ -4,7 +4,8 @@
 # themselves.
 option(WEXO_HARDENING "Build optimised builds with the usual hardening flags" ON)
 
-if(WEXO_HARDENING AND NOT WEXO_SANITIZE AND NOT WEXO_BUILD_FUZZ AND NOT WIN32
+if(WEXO_HARDENING AND NOT WEXO_SANITIZE AND NOT WEXO_SANITIZE_THREAD AND NOT WEXO_BUILD_FUZZ
+   AND NOT WIN32
    AND CMAKE_CXX_COMPILER_ID MATCHES "^(GNU|Clang)$")
   # _FORTIFY_SOURCE needs optimisation; a level set by the compiler itself gives way to 2.
   set(hardened_configs $<CONFIG:Release,RelWithDebInfo,MinSizeRel>)

@@ -16,6 +16,10 @@ _wexa() {
     option=${cur%%=*}
     value=${cur#*=}
     before=$option=
+  elif [[ $prev == --since || $prev == --until || $prev == --format ]]; then
+    # The value as the next word: --since today.
+    option=$prev
+    value=$cur
   fi
 
   local values=

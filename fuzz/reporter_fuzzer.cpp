@@ -227,7 +227,8 @@ void run_in_every_format(const std::vector<std::string>& reports, const run_outc
     } else if (name.ends_with("json")) {
       shaped = json_lines_shape(outcome.out);
     } else {
-      shaped = outcome.exit_code != wexa_exit::ok || whole_page(outcome.out);
+      // The page is written whole at the end, or not at all.
+      shaped = outcome.exit_code == wexa_exit::ok ? whole_page(outcome.out) : outcome.out.empty();
     }
     if (!shaped) fail("output not in its form", options, outcome.out);
   }

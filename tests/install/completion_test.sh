@@ -82,6 +82,8 @@ expect 'wexa|/DT|--since|=|t' 'today'
 expect 'wexa|--format|=' 'csv html json text'
 expect 'wexa|--format|=|j' 'json'
 expect 'wexa|--since=y' '--since=yesterday'
+expect 'wexa|--since|' '7d today yesterday'
+expect 'wexa|/OP|--format|c' 'csv'
 expect 'wexa|--records|=' ''
 
 # A long option that wants its value gets no blank after it.
