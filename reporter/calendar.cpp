@@ -1,11 +1,8 @@
 #include "reporter/calendar.h"
 
-#include <cmath>
 #include <cstdio>
-#include <cstring>
 
 #include "common/epoch_seconds.h"
-#include "reporter/number_text.h"
 
 const char* const month_name[13] = {"",        "January",  "February", "March", "April",
                                     "May",     "June",     "July",     "Augst", "September",

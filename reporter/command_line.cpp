@@ -4,23 +4,22 @@
 #include <string_view>
 
 #include "common/version.h"
+#include "reporter/folded_compare.h"
 #include "reporter/inert_text.h"
 
 namespace {
-
-char folded(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // Sets the flag of an option; false when the argument is none. Only the first three
 // characters count: '-' or '/', then one of the five letter pairs in either case.
 bool read_option(const std::string& argument, report_flags& flags) {
   if (argument.size() < 3 || (argument[0] != '-' && argument[0] != '/')) return false;
-  const char first = folded(argument[1]);
-  const char second = folded(argument[2]);
-  if (first == 'D' && second == 'P') return flags.daily_programs = true;
-  if (first == 'D' && second == 'T') return flags.daily_tasks = true;
-  if (first == 'S' && second == 'Y') return flags.system_usage = true;
-  if (first == 'O' && second == 'P') return flags.overall_programs = true;
-  if (first == 'O' && second == 'T') return flags.overall_tasks = true;
+  const auto first = fold_byte(static_cast<unsigned char>(argument[1]));
+  const auto second = fold_byte(static_cast<unsigned char>(argument[2]));
+  if (first == 'd' && second == 'p') return flags.daily_programs = true;
+  if (first == 'd' && second == 't') return flags.daily_tasks = true;
+  if (first == 's' && second == 'y') return flags.system_usage = true;
+  if (first == 'o' && second == 'p') return flags.overall_programs = true;
+  if (first == 'o' && second == 't') return flags.overall_tasks = true;
   return false;
 }
 
@@ -30,14 +29,6 @@ std::optional<output_format> format_named(std::string_view name) {
   if (name == "json") return output_format::json;
   if (name == "html") return output_format::html;
   return std::nullopt;
-}
-
-// A message naming a word from the command line, its control bytes shown as blanks.
-std::string message_with(const char* text, const std::string& word) {
-  std::string message = text;
-  message += '"';
-  append_inert(message, word.data(), word.size());
-  return message + "\"\n";
 }
 
 // Reads the command line into the request; false when an argument is none of the options.
@@ -80,7 +71,7 @@ bool read_arguments(const std::vector<std::string>& command_line, reporter_reque
     const std::optional<output_format> format = format_named(*format_word);
     if (!format) {
       request.what = reporter_request::action::refused;
-      request.error = message_with("WEXA: bad format ", *format_word);
+      request.error = quoted_message("WEXA: bad format ", *format_word);
       return true;
     }
     request.format = *format;

@@ -11,8 +11,6 @@
 
 void csv_output::report_start(report_kind) { write_header(); }
 
-void csv_output::finish() { write_header(); }
-
 void csv_output::write_header() {
   if (header_written_) return;
   header_written_ = true;

@@ -11,7 +11,6 @@ class csv_output : public row_output {
   explicit csv_output(std::FILE* out) : out_(out) {}
 
   void report_start(report_kind kind) override;
-  void finish() override;
 
  protected:
   void row(const export_row& row) override;

@@ -2,10 +2,8 @@
 
 #include "reporter/html_page.h"
 
-html_report& html_output::current() {
-  if (reports_.empty()) reports_.emplace_back();
-  return reports_.back();
-}
+// Every call of a report comes after its report_start.
+html_report& html_output::current() { return reports_.back(); }
 
 void html_output::report_start(report_kind kind) {
   reports_.emplace_back();

@@ -100,3 +100,10 @@ void make_inert(char* text, std::size_t size) {
     }
   }
 }
+
+std::string quoted_message(const char* prefix, std::string_view word) {
+  std::string message = prefix;
+  message += '"';
+  append_inert(message, word.data(), word.size());
+  return message + "\"\n";
+}

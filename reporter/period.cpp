@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "reporter/export_text.h"
+#include "reporter/folded_compare.h"
 #include "reporter/inert_text.h"
 
 namespace {
@@ -12,14 +13,10 @@ constexpr std::int64_t most_days_back = 99999;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool same_word(std::string_view word, std::string_view lower_case) {
-  if (word.size() != lower_case.size()) return false;
-  for (std::size_t i = 0; i < word.size(); ++i) {
-    if (lower(word[i]) != lower_case[i]) return false;
-  }
-  return true;
+// The word, in any letter case, is the word given in small letters.
+bool same_word(std::string_view word, std::string_view small_letters) {
+  return word.size() == small_letters.size() &&
+         folded_compare(std::string(word).c_str(), small_letters.data(), word.size()) == 0;
 }
 
 // The value of a run of digits; none when a character is no digit or the run is empty.
@@ -58,19 +55,14 @@ std::optional<civil_date> parse_iso_date(std::string_view word) {
   return date;
 }
 
-std::string bad_date(std::string_view text) {
-  std::string message = "WEXA: bad date \"";
-  append_inert(message, text.data(), text.size());
-  message += "\"\n";
-  return message;
-}
+std::string bad_date(std::string_view text) { return quoted_message("WEXA: bad date ", text); }
 
 }  // namespace
 
 std::optional<civil_date> parse_date(std::string_view word, const civil_date& today) {
   if (same_word(word, "today")) return today;
   if (same_word(word, "yesterday")) return days_before(today, 1);
-  if (!word.empty() && lower(word.back()) == 'd') {
+  if (!word.empty() && fold_byte(static_cast<unsigned char>(word.back())) == 'd') {
     const auto count = digits_value(word.substr(0, word.size() - 1), most_days_back);
     if (!count) return std::nullopt;
     return days_before(today, *count);

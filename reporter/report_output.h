@@ -29,7 +29,8 @@ class report_output {
  public:
   virtual ~report_output() = default;
 
-  /// Before the report reads any log, so that a failure leaves the heading written.
+  /// Before the report reads its log (the system report: once the log is open), so that a
+  /// failure leaves the heading written.
   virtual void report_start(report_kind kind) = 0;
   virtual void entry(report_kind kind, const report_entry& entry) = 0;
 

@@ -22,8 +22,13 @@ void report_text::append_large(const char* value, std::size_t size) {
 
 // A field that is cut just inside a two-byte C1 control keeps the blank of its first byte.
 void report_text::append_inert_field(const char* value, std::size_t size) {
+  // A field longer than the buffer (none that a log gives) goes in pieces, each made inert.
+  while (size > capacity) {
+    append_inert_field(value, capacity);
+    value += capacity;
+    size -= capacity;
+  }
   make_room(size);
-  if (capacity - length_ < size) return append_large(value, size);
   char* const at = buffer_ + length_;
   std::memcpy(at, value, size);
   make_inert(at, size);
