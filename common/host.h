@@ -37,9 +37,9 @@ struct run_outcome {
 run_outcome run_and_wait(const std::string& command_name,
                          const std::vector<std::string>& arguments);
 
-/// Whether the logger's first argument, which begins with '/', is a command given by its
-/// path rather than a switch. POSIX: it holds a further '/' or names a file that exists.
-/// Windows, where '/' begins switches, says no.
+/// Whether the logger's first argument is a command given by its path rather than a switch.
+/// POSIX: it begins with '/' and holds a further '/' or names a file that exists. Windows,
+/// where '/' begins switches, says no.
 bool is_command_path(const std::string& first_argument);
 
 /// The argument string of a run: the command's arguments as one text, the way this host
@@ -77,8 +77,8 @@ enum class new_log_mode {
   as_umask_allows,  ///< everyone the umask lets read it (0644 under 022): a log of on and off
 };
 
-/// A log file opened for appending one line; closed when destroyed. In a directory that
-/// others may write to, it refuses what another user may have planted there.
+/// A log file opened for appending one line; closed when destroyed. In a sticky directory
+/// that others may write to, it refuses what another user may have planted there.
 class append_file {
  public:
   explicit append_file(new_log_mode mode) : mode_(mode) {}
@@ -111,10 +111,6 @@ class append_file {
   std::string name_;     ///< the file's name in that directory
 #endif
 };
-
-}  // namespace host
-
-namespace host {
 
 /// A log opened for reading, or the host's reason why it was not.
 struct read_file {

@@ -452,10 +452,6 @@ bool append_file::write_line_and_close(std::string_view line) {
   return whole && closed;
 }
 
-}  // namespace host
-
-namespace host {
-
 // O_NONBLOCK keeps the open from waiting for a writer on a FIFO; what was opened is then
 // judged by fstat of the descriptor itself, and reads block again as usual.
 read_file open_for_reading(const std::string& path) {

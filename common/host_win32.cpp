@@ -387,10 +387,6 @@ bool append_file::write_line_and_close(std::string_view line) {
   return whole && closed;
 }
 
-}  // namespace host
-
-namespace host {
-
 // A directory cannot be opened as a file here; pipes and devices by name are no logs.
 read_file open_for_reading(const std::string& path) {
   read_file result;

@@ -5,7 +5,7 @@
 
 #include "common/version.h"
 #include "reporter/folded_compare.h"
-#include "reporter/inert_text.h"
+#include "common/inert_text.h"
 
 namespace {
 

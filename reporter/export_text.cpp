@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "reporter/calendar.h"
-#include "reporter/inert_text.h"
+#include "common/inert_text.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "reporter/export_text.h"
 #include "reporter/folded_compare.h"
-#include "reporter/inert_text.h"
+#include "common/inert_text.h"
 
 namespace {
 

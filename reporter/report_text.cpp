@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "reporter/inert_text.h"
+#include "common/inert_text.h"
 #include "reporter/number_text.h"
 
 void report_text::make_room(std::size_t size) {
