@@ -635,13 +635,8 @@ TEST(export_formats, damaged_missing_and_full_logs_end_as_in_the_text_reports) {
     temp_dir logs;
     if (c.master) logs.write("WEXO.UTG", *c.master);
     if (c.system) logs.write("SYSUSAGE.UTG", *c.system);
-    std::string err = c.err;
-    const std::string mark = "@DIR@";
-    if (const std::size_t at = err.find(mark); at != std::string::npos) {
-      err.replace(at, mark.size(), logs.path());
-    }
     const process_result text = run_wexa_in(logs, c.reports);
-    EXPECT_EQ(text.err, wexa_banner + err);
+    EXPECT_EQ(text.err, wexa_banner + with_directory(c.err, logs.path()));
     EXPECT_EQ(text.exit_code, c.exit_code);
     // The page is written whole at the end, so a failure leaves nothing of it.
     for (const auto& [format, out] :

@@ -288,13 +288,9 @@ TEST(check, clean_logs_end_with_0_and_logs_it_cannot_open_with_2) {
     temp_dir logs;
     if (c.master) logs.write("WEXO.UTG", *c.master);
     if (c.system) logs.write("SYSUSAGE.UTG", *c.system);
-    std::string err = c.err;
-    for (std::size_t at = err.find("@DIR@"); at != std::string::npos; at = err.find("@DIR@")) {
-      err.replace(at, 5, logs.path());
-    }
     const process_result result = run_wexa_in(logs, {"--check"});
     EXPECT_EQ(result.out, c.out);
-    EXPECT_EQ(result.err, wexa_banner + err);
+    EXPECT_EQ(result.err, wexa_banner + with_directory(c.err, logs.path()));
     EXPECT_EQ(result.exit_code, c.exit_code);
   }
 

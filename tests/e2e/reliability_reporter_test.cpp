@@ -6,11 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "support/process_runner.h"
+#include "e2e/reporter_support.h"
 
 namespace {
-
-const std::string banner = "Tavrin's Program Log Reporter\nVersion 1.00 of 2 January 1988\n\n";
 
 std::string invalid_master(int line) {
   return "WEXA: invalid data in WEXO.UTG around line " + std::to_string(line) + "\n";
@@ -150,7 +148,7 @@ TEST(reliability_reporter, damaged_lines_give_their_exit_code_and_message) {
     const std::string option = std::string(c.log) == "WEXO.UTG" ? "/OP" : "/SY";
     const process_result result = run_process(WEXA_PATH, {option}, options);
     EXPECT_EQ(result.exit_code, c.exit_code);
-    EXPECT_EQ(result.err, banner + c.message);
+    EXPECT_EQ(result.err, wexa_banner + c.message);
     // A report that ends has printed its form feed; one that failed has not.
     EXPECT_EQ(!result.out.empty() && result.out.back() == '\f', c.exit_code == 0) << result.out;
     EXPECT_EQ(logs.read(c.log), c.content) << "the reporter changed the log";
@@ -169,7 +167,7 @@ TEST(reliability_reporter, every_report_in_one_run_ends_cleanly) {
   const process_result result =
       run_process(WEXA_PATH, {"/OT", "/DT", "/OP", "/DP", "/SY"}, options);
   EXPECT_EQ(result.exit_code, 0);
-  EXPECT_EQ(result.err, banner);
+  EXPECT_EQ(result.err, wexa_banner);
   EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\f'), 5);
 }
 
@@ -213,7 +211,7 @@ TEST(reliability_reporter, reports_of_a_log_that_loggers_are_appending_to) {
     const process_result report = run_process(
         "/usr/bin/timeout", {"60", WEXA_PATH, "/OT", "/DT", "/OP", "/DP", "/SY"}, options);
     EXPECT_EQ(report.exit_code, 0);
-    EXPECT_EQ(report.err, banner);
+    EXPECT_EQ(report.err, wexa_banner);
   }
   for (auto& worker : workers) EXPECT_EQ(worker->wait().exit_code, 0);
   EXPECT_GT(passes_while_growing, 1);

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "support/process_runner.h"
+#include "e2e/reporter_support.h"
 
 // The reporter on logs that another user or a damaged disk could leave behind: special
 // files, bytes a terminal obeys, numbers too large to add up, readings across summer-time
@@ -17,22 +17,9 @@
 
 namespace {
 
-const std::string banner = "Tavrin's Program Log Reporter\nVersion 1.00 of 2 January 1988\n\n";
-
-process_result run_reporter(const temp_dir& logs, const std::vector<std::string>& arguments,
-                            const std::map<std::string, std::optional<std::string>>& extra = {},
-                            const std::string& program = WEXA_PATH) {
-  process_options options;
-  options.environment = extra;
-  options.environment["WEXO"] = logs.path();
-  return run_process(program, arguments, options);
-}
-
-std::string run_line(const std::string& seconds, const std::string& name,
-                     const std::string& arguments) {
-  return "126 12 24 09:00:00.00 126 12 24 09:30:00.00 | " + seconds + " {[" + name + "]} {[" +
-         arguments + "]}\n";
-}
+// A run of half an hour on Christmas Eve 2026; only its seconds count in the reports.
+const std::string eve_start = "126 12 24 09:00:00.00";
+const std::string eve_end = "126 12 24 09:30:00.00";
 
 // Makes a special file at the path; false when the host cannot.
 bool make_fifo(const std::string& path) { return mkfifo(path.c_str(), 0644) == 0; }
@@ -56,7 +43,7 @@ TEST(reporter_safety, special_files_are_refused_before_any_report_of_their_log) 
     const char* kind;
     std::function<bool(const std::string&)> make;
   } kinds[] = {{"FIFO", make_fifo}, {"socket", make_socket}, {"directory", make_directory}};
-  const std::string good_master = run_line("60.00", "CC", "main.c");
+  const std::string good_master = run_record(eve_start, eve_end, "60.00", "CC", "main.c");
   const std::string good_system = "on  126 12 24 09:00:00.00\noff 126 12 24 10:00:00.00\n";
   for (const auto& kind : kinds) {
     for (const char* log : {"WEXO.UTG", "SYSUSAGE.UTG"}) {
@@ -70,9 +57,9 @@ TEST(reporter_safety, special_files_are_refused_before_any_report_of_their_log) 
         continue;
       }
       const std::vector<std::string> report = {master_special ? "/OP" : "/SY"};
-      const process_result result = run_reporter(logs, report);
+      const process_result result = run_wexa_in(logs, report);
       EXPECT_EQ(result.out, "");
-      EXPECT_EQ(result.err, banner + "WEXO: Couldn't open input file \"" + logs.file(log) +
+      EXPECT_EQ(result.err, wexa_banner + "WEXO: Couldn't open input file \"" + logs.file(log) +
                                 "\"\nWEXA: not a regular file\n");
       EXPECT_EQ(result.exit_code, 2);
     }
@@ -81,27 +68,30 @@ TEST(reporter_safety, special_files_are_refused_before_any_report_of_their_log) 
 
 TEST(reporter_safety, a_log_the_user_may_not_read_gives_the_reason) {
   temp_dir logs;
-  logs.write("WEXO.UTG", run_line("60.00", "CC", "main.c"));
+  logs.write("WEXO.UTG", run_record(eve_start, eve_end, "60.00", "CC", "main.c"));
   chmod(logs.file("WEXO.UTG").c_str(), 0);
   chmod(logs.path().c_str(), 0755);
-  std::vector<std::string> command = {"/OT"};
-  std::string program = WEXA_PATH;
+  process_result result;
   if (geteuid() == 0) {
     // Root reads every file: the reporter runs as nobody instead.
     if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "needs setpriv to drop root";
-    program = "/usr/bin/setpriv";
-    command = {"--reuid=65534", "--regid=65534", "--clear-groups", WEXA_PATH, "/OT"};
+    process_options options;
+    options.environment["WEXO"] = logs.path();
+    result = run_process("/usr/bin/setpriv",
+                         {"--reuid=65534", "--regid=65534", "--clear-groups", WEXA_PATH, "/OT"},
+                         options);
+  } else {
+    result = run_wexa_in(logs, {"/OT"});
   }
-  const process_result result = run_reporter(logs, command, {}, program);
   EXPECT_EQ(result.out, "Total task usage:\n");
-  EXPECT_EQ(result.err, banner + "WEXO: Couldn't open input file \"" + logs.file("WEXO.UTG") +
+  EXPECT_EQ(result.err, wexa_banner + "WEXO: Couldn't open input file \"" + logs.file("WEXO.UTG") +
                             "\"\nWEXA: Permission denied\n");
   EXPECT_EQ(result.exit_code, 2);
 
   temp_dir empty;
-  const process_result missing = run_reporter(empty, {"/SY"});
-  EXPECT_EQ(missing.err, banner + "WEXO: Couldn't open input file \"" + empty.file("SYSUSAGE.UTG") +
-                             "\"\nWEXA: No such file or directory\n");
+  const process_result missing = run_wexa_in(empty, {"/SY"});
+  EXPECT_EQ(missing.err, wexa_banner + "WEXO: Couldn't open input file \"" +
+                             empty.file("SYSUSAGE.UTG") + "\"\nWEXA: No such file or directory\n");
   EXPECT_EQ(missing.exit_code, 2);
 }
 
@@ -114,10 +104,10 @@ TEST(reporter_safety, bytes_a_terminal_obeys_print_as_blanks_in_every_report) {
   const std::string shown_name = "ed [2Jit";
   const std::string shown_arguments = " FAKE   [8mhidden    1m caf\xc3\xa9";
   temp_dir logs;
-  logs.write("WEXO.UTG", run_line("90.00", name, arguments));
+  logs.write("WEXO.UTG", run_record(eve_start, eve_end, "90.00", name, arguments));
   logs.write("SYSUSAGE.UTG", "");
 
-  const process_result result = run_reporter(logs, {"/OT", "/DT", "/OP", "/DP"});
+  const process_result result = run_wexa_in(logs, {"/OT", "/DT", "/OP", "/DP"});
   EXPECT_EQ(result.out,
             "Total task usage:\n\t" + shown_name + " " + shown_arguments +
                 "\n\twas executed 1 time for 0:01:30.00, or 100.000% of total usage\n\n"
@@ -151,16 +141,17 @@ TEST(reporter_safety, seconds_too_large_to_add_up_are_invalid_data) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.seconds);
     temp_dir logs;
-    logs.write("WEXO.UTG", run_line("1.00", "A", "") + run_line(c.seconds, "B", "x"));
-    const process_result result = run_reporter(logs, {"/OP"});
+    logs.write("WEXO.UTG", run_record(eve_start, eve_end, "1.00", "A", "") +
+                               run_record(eve_start, eve_end, c.seconds, "B", "x"));
+    const process_result result = run_wexa_in(logs, {"/OP"});
     if (c.valid) {
-      EXPECT_EQ(result.err, banner);
+      EXPECT_EQ(result.err, wexa_banner);
       EXPECT_EQ(result.exit_code, 0);
       EXPECT_EQ(result.out.find("nan"), std::string::npos) << result.out;
       EXPECT_EQ(result.out.find("inf"), std::string::npos) << result.out;
     } else {
       EXPECT_EQ(result.out, "Total program usage:\n");
-      EXPECT_EQ(result.err, banner + "WEXA: invalid data in WEXO.UTG around line 2\n");
+      EXPECT_EQ(result.err, wexa_banner + "WEXA: invalid data in WEXO.UTG around line 2\n");
       EXPECT_EQ(result.exit_code, 3);
     }
   }
@@ -198,7 +189,7 @@ TEST(reporter_safety, system_usage_counts_real_time_across_summer_time_changes) 
     SCOPED_TRACE(c.zone);
     temp_dir logs;
     logs.write("SYSUSAGE.UTG", log);
-    const process_result result = run_reporter(logs, {"/SY"}, {{"TZ", c.zone}});
+    const process_result result = run_wexa_in(logs, {"/SY"}, {{"TZ", c.zone}});
     EXPECT_EQ(result.out, c.out);
     EXPECT_EQ(result.exit_code, 0);
   }
@@ -209,7 +200,7 @@ TEST(reporter_safety, system_usage_counts_real_time_across_summer_time_changes) 
              "on  126 10 25 02:30:00.00\noff 126 10 25 02:40:00.00\n"
              "on  126 10 25 02:50:00.00\noff 126 10 25 03:10:00.00\n"
              "on  126 03 29 02:30:00.00\noff 126 03 29 03:30:00.00\n");
-  const process_result result = run_reporter(logs, {"/SY"}, {{"TZ", "Europe/Berlin"}});
+  const process_result result = run_wexa_in(logs, {"/SY"}, {{"TZ", "Europe/Berlin"}});
   EXPECT_EQ(result.out,
             "System Usage Totals:\n"
             "\tSystem usage on 25 October 2026 was 1:30:00.00\n"

@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "support/process_runner.h"
+#include "support/tools.h"
 
 // What the end-to-end tests of the reporter share: the banner and the usage text, a run of
-// wexa on a log directory, and the tools (python3, sqlite3, jq) that read its output.
+// wexa on a log directory, the log directory in expected messages, and the tools (python3,
+// sqlite3, jq) that read its output.
 
 inline const std::string wexa_banner =
     "Tavrin's Program Log Reporter\nVersion 1.00 of 2 January 1988\n\n";
@@ -45,11 +47,15 @@ inline std::string run_record(const std::string& start, const std::string& end,
   return start + " " + end + " | " + seconds + " {[" + program + "]} {[" + arguments + "]}\n";
 }
 
-inline bool tool_available(const char* path) { return access(path, X_OK) == 0; }
-
-inline constexpr char python_path[] = "/usr/bin/python3";
-inline constexpr char sqlite_path[] = "/usr/bin/sqlite3";
-inline constexpr char jq_path[] = "/usr/bin/jq";
+/// The text with every "@DIR@" replaced by the directory, for messages that name a log.
+inline std::string with_directory(std::string text, const std::string& directory) {
+  const std::string mark = "@DIR@";
+  for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at)) {
+    text.replace(at, mark.size(), directory);
+    at += directory.size();
+  }
+  return text;
+}
 
 /// Runs a Python script with the arguments given (sys.argv[1:]).
 inline process_result run_python(const std::string& script,

@@ -5,11 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "support/process_runner.h"
+#include "e2e/reporter_support.h"
 
 namespace {
-
-const std::string banner = "Tavrin's Program Log Reporter\nVersion 1.00 of 2 January 1988\n\n";
 
 // One run record that started at 09:00 on a date given as "yy mm dd"; the end reading is
 // well formed but no report reads it.
@@ -70,29 +68,14 @@ struct report_case {
   int exit_code;
 };
 
-std::string with_directory(std::string text, const std::string& directory) {
-  const std::string mark = "@DIR@";
-  for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at)) {
-    text.replace(at, mark.size(), directory);
-    at += directory.size();
-  }
-  return text;
-}
-
-process_result run_reporter(const temp_dir& logs, const std::vector<std::string>& arguments) {
-  process_options options;
-  options.environment["WEXO"] = logs.path();
-  return run_process(WEXA_PATH, arguments, options);
-}
-
 void check_cases(const std::vector<report_case>& cases) {
   for (const report_case& c : cases) {
     temp_dir logs;
     if (c.master_log) logs.write("WEXO.UTG", *c.master_log);
     if (c.system_log) logs.write("SYSUSAGE.UTG", *c.system_log);
-    const process_result result = run_reporter(logs, c.arguments);
+    const process_result result = run_wexa_in(logs, c.arguments);
     EXPECT_EQ(result.out, c.out) << c.name;
-    EXPECT_EQ(result.err, banner + with_directory(c.err, logs.path())) << c.name;
+    EXPECT_EQ(result.err, wexa_banner + with_directory(c.err, logs.path())) << c.name;
     EXPECT_EQ(result.exit_code, c.exit_code) << c.name;
   }
 }
@@ -486,16 +469,16 @@ TEST(reports, table_limits_end_with_out_of_memory) {
   for (const limit_case& c : cases) {
     temp_dir logs;
     logs.write("WEXO.UTG", distinct_runs(c.entries, c.distinct_programs));
-    const process_result fits = run_reporter(logs, {c.option});
+    const process_result fits = run_wexa_in(logs, {c.option});
     EXPECT_EQ(fits.exit_code, 0) << c.option;
-    EXPECT_EQ(fits.err, banner) << c.option;
+    EXPECT_EQ(fits.err, wexa_banner) << c.option;
     EXPECT_EQ(fits.out.compare(0, std::string(c.title).size(), c.title), 0) << c.option;
     EXPECT_EQ(fits.out.back(), '\f') << c.option;
 
     logs.write("WEXO.UTG", distinct_runs(c.entries + 1, c.distinct_programs));
-    const process_result full = run_reporter(logs, {c.option});
+    const process_result full = run_wexa_in(logs, {c.option});
     EXPECT_EQ(full.out, c.title) << c.option;
-    EXPECT_EQ(full.err, banner + "WEXA: Out of Memory\n") << c.option;
+    EXPECT_EQ(full.err, wexa_banner + "WEXA: Out of Memory\n") << c.option;
     EXPECT_EQ(full.exit_code, 2) << c.option;
   }
 }

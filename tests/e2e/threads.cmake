@@ -3,8 +3,9 @@
 # that every case reads its log in many chunks on several threads. The reports must come
 # out the same as without the variable. Included by tests/CMakeLists.txt. (The second
 # variable is set apart from the first: a list of them would be split on its way through
-# gtest_discover_tests.)
-set(reporter_e2e_cases "-logger_*:reliability_logger.*")
+# gtest_discover_tests.) The parallel_reports cases are left out: they set the thread count
+# themselves.
+set(reporter_e2e_cases "-logger_*:reliability_logger.*:parallel_reports.*")
 set(reader_unit_cases "master_log_reader_test.*:daily_programs.*:programs_alongside.*")
 if(TARGET e2e_tests)
   gtest_discover_tests(e2e_tests TEST_SUFFIX .one_thread TEST_FILTER ${reporter_e2e_cases}
