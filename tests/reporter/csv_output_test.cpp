@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "tests/reporter/export_test_tools.h"
+#include "reporter/export_test_tools.h"
 
 namespace {
 
@@ -58,6 +58,9 @@ TEST(csv_output, keeps_every_byte_of_names_and_arguments_in_quoted_fields) {
             "<&>'\",3,-1.50,-0.250\n");
 }
 
+#ifndef _WIN32
+// The tools that read the output back run on POSIX hosts only.
+
 std::string hex_of(const std::string& bytes) {
   std::string hex;
   char digits[3];
@@ -71,22 +74,25 @@ std::string hex_of(const std::string& bytes) {
 // SQLite reads the rows back with every field as written, and its sums of the seconds are
 // the reports' totals.
 TEST(csv_output, sqlite_imports_the_rows_and_sums_them_to_the_totals) {
-  if (!tool_installed("sqlite3")) GTEST_SKIP() << "sqlite3 is not installed";
+  if (!tool_available(sqlite_path)) GTEST_SKIP() << "sqlite3 is not installed";
   captured_file file;
   csv_output out(file.get());
   drive_sample_reports(out);
   out.report_start(report_kind::overall_tasks);
   out.entry(report_kind::overall_tasks, {awkward_name(), awkward_arguments(), 1, 0.0, 0.0});
-  const tool_result result = sqlite_on_csv(
+  const process_result result = sqlite_on_csv(
       file.text(), "reports",
       "select report, printf('%.2f', sum(seconds)), printf('%d', sum(runs)) from reports "
       "group by report order by min(rowid);\n"
       "select hex(program), hex(arguments) from reports where runs = '1' and seconds = "
       "'0.00';\n"
       "select count(*) from reports where date = '' and report in ('OT', 'OP');\n");
-  ASSERT_EQ(result.status, 0) << result.out;
+  ASSERT_EQ(result.exit_code, 0) << result.out << result.err;
   EXPECT_EQ(result.out, "OT|800.00|4\nDT|800.00|3\nOP|800.00|3\nDP|800.00|3\nSY|34200.00|0\n" +
                             hex_of(awkward_name()) + "|" + hex_of(awkward_arguments()) + "\n5\n");
+  EXPECT_EQ(result.err, "");
 }
+
+#endif
 
 }  // namespace

@@ -1,20 +1,18 @@
 #pragma once
 
 // Helpers of the tests of the CSV, JSON, HTML and record outputs: a captured FILE*, the
-// reports of a small sample run, and the tools (sqlite3, python3, jq) that read the results.
+// reports of a small sample run, and SQLite loading CSV text (the tools run on POSIX hosts only).
 
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "reporter/calendar.h"
 #include "reporter/report_output.h"
-#include "support/temp_dir.h"
 
 #ifndef _WIN32
-#include <stdlib.h>
-#include <sys/wait.h>
+#include "support/process_runner.h"
+#include "support/tools.h"
 #endif
 
 /// A temporary file that an output writes to, and the text written so far.
@@ -95,51 +93,14 @@ inline void drive_sample_reports(report_output& out) {
 inline const char* awkward_name() { return "we,ird \"name\""; }
 inline const char* awkward_arguments() { return "a\nb\r\x1b[31m \xff \xc2\x85 caf\xc3\xa9 <&>'"; }
 
-/// What a tool printed on standard output and its exit status.
-struct tool_result {
-  std::string out;
-  int status = -1;
-};
-
-/// Whether a program of this name is on the PATH (never on Windows, where these tests
-/// leave the tools out).
-inline bool tool_installed(const char* name) {
-#ifdef _WIN32
-  (void)name;
-  return false;
-#else
-  const std::string command = std::string("command -v ") + name + " >/dev/null 2>&1";
-  return std::system(command.c_str()) == 0;
-#endif
-}
-
-/// Runs a shell command line and collects its standard output.
-inline tool_result run_tool(const std::string& command_line) {
-  tool_result result;
 #ifndef _WIN32
-  std::FILE* pipe = popen(command_line.c_str(), "r");
-  if (pipe == nullptr) return result;
-  char buffer[4096];
-  std::size_t count;
-  while ((count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.out.append(buffer, count);
-  const int status = pclose(pipe);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-#else
-  (void)command_line;
-#endif
-  return result;
-}
-
-/// A fresh directory for the files a tool reads, removed with its contents.
-using scratch_dir = temp_dir;
-
-/// Loads the CSV text into an SQLite table of the name given and runs the queries on it;
-/// what sqlite3 printed, its errors included.
-inline tool_result sqlite_on_csv(const std::string& csv, const std::string& table,
-                                 const std::string& queries) {
-  const scratch_dir dir;
+/// Loads the CSV text into an SQLite table of the name given and runs the queries on it.
+inline process_result sqlite_on_csv(const std::string& csv, const std::string& table,
+                                    const std::string& queries) {
+  const temp_dir dir;
   const std::string csv_path = dir.write(table + ".csv", csv);
-  const std::string script =
-      dir.write("check.sql", ".import --csv " + csv_path + " " + table + "\n" + queries);
-  return run_tool("sqlite3 -batch :memory: < " + script + " 2>&1");
+  process_options options;
+  options.input = ".import --csv " + csv_path + " " + table + "\n" + queries;
+  return run_process(sqlite_path, {"-batch", ":memory:"}, options);
 }
+#endif

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "reporter/calendar.h"
+#include "reporter/log_checks.h"
 
 namespace {
 
@@ -151,23 +152,8 @@ TEST(export_text, numbers_dates_and_times) {
   EXPECT_EQ(iso_date(day_number(3, 5, 126)), "2026-03-05");
   EXPECT_EQ(iso_date(civil_date{988, 1, 4}), "0988-01-04");
 
-  logged_reading reading;
-  reading.year = 126;
-  reading.month = 12;
-  reading.day = 24;
-  reading.hours = 9;
-  reading.minutes = 3;
-  reading.seconds = 38;
-  reading.hundredths = 32;
-  EXPECT_EQ(iso_time(reading), "2026-12-24T09:03:38.32");
-  reading.year = -1;
-  reading.month = 13;
-  reading.day = 0;
-  reading.hours = 25;
-  reading.minutes = -5;
-  reading.seconds = 100;
-  reading.hundredths = 7;
-  EXPECT_EQ(iso_time(reading), "1899-13-00T25:-5:100.07");
+  EXPECT_EQ(iso_time(logged_at(2026, 12, 24, 9, 3, 38, 32)), "2026-12-24T09:03:38.32");
+  EXPECT_EQ(iso_time(logged_at(1899, 13, 0, 25, -5, 100, 7)), "1899-13-00T25:-5:100.07");
 }
 
 }  // namespace

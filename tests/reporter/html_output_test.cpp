@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "reporter/export_test_tools.h"
 #include "reporter/svg_chart.h"
-#include "tests/reporter/export_test_tools.h"
 
 namespace {
 
@@ -128,11 +128,14 @@ TEST(html_output, long_labels_are_cut_in_charts_at_a_character) {
   EXPECT_TRUE(holds(chart, ">" + std::string(43, 'x') + "\xc3\xa9\xe2\x80\xa6</text>"));
 }
 
+#ifndef _WIN32
+// The tools that read the output back run on POSIX hosts only.
+
 // Python's XML parser reads the whole page, so every chart in it is well-formed XML too;
 // each chart has its title, a bar or segment per amount, and the labels as text.
 TEST(html_output, the_page_and_its_svg_charts_parse_as_xml) {
-  if (!tool_installed("python3")) GTEST_SKIP() << "python3 is not installed";
-  const scratch_dir dir;
+  if (!tool_available(python_path)) GTEST_SKIP() << "python3 is not installed";
+  const temp_dir dir;
   const std::string sample = dir.write("sample.html", sample_page());
   const std::string awkward = dir.write("awkward.html", awkward_page());
   const std::string script = dir.write("check.py", R"(import sys, xml.etree.ElementTree as ET
@@ -146,8 +149,8 @@ for path in sys.argv[1:]:
         print(chart.find(svg + "title").text, len(rects), "|", texts[-1])
         print(*[ascii(t) for t in texts if "ird" in t])
 )");
-  const tool_result result = run_tool("python3 " + script + " " + sample + " " + awkward + " 2>&1");
-  ASSERT_EQ(result.status, 0) << result.out;
+  const process_result result = run_process(python_path, {script, sample, awkward});
+  ASSERT_EQ(result.exit_code, 0) << result.out << result.err;
   EXPECT_EQ(result.out,
             "Tasks with the most time 2 | 0:03:20.00\n\n"
             "Time by task per day 3 | EDIT report.txt\n\n"
@@ -158,6 +161,9 @@ for path in sys.argv[1:]:
             "'we,ird \"name\" a b  [31m \\ufffd    caf\\xe9 <&>\\''\n"
             "Tasks with the most time 2 | 0:00:-30.00\n"
             "'we,ird \"name\" a b  [31m \\ufffd    caf\\xe9 <&>\\''\n");
+  EXPECT_EQ(result.err, "");
 }
+
+#endif
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "tests/reporter/export_test_tools.h"
+#include "reporter/export_test_tools.h"
 
 namespace {
 
@@ -58,11 +58,14 @@ TEST(json_output, an_empty_run_writes_nothing) {
   EXPECT_EQ(file.text(), "");
 }
 
+#ifndef _WIN32
+// The tools that read the output back run on POSIX hosts only.
+
 // Python's strict parser reads every line as one object with the keys in order, and the
 // awkward strings as the characters they hold.
 TEST(json_output, python_parses_every_line_to_the_values_written) {
-  if (!tool_installed("python3")) GTEST_SKIP() << "python3 is not installed";
-  const scratch_dir dir;
+  if (!tool_available(python_path)) GTEST_SKIP() << "python3 is not installed";
+  const temp_dir dir;
   const std::string lines = dir.write("reports.jsonl", awkward_output());
   const std::string script = dir.write("check.py", R"(import json, sys
 keys = ["report", "date", "program", "arguments", "runs", "seconds", "share"]
@@ -76,23 +79,27 @@ for line in raw.decode("utf-8").split("\n")[:-1]:
 print(round(total, 2))
 print(json.dumps([row["program"], row["arguments"], row["runs"], row["share"]]))
 )");
-  const tool_result result = run_tool("python3 " + script + " " + lines + " 2>&1");
-  ASSERT_EQ(result.status, 0) << result.out;
+  const process_result result = run_process(python_path, {script, lines});
+  ASSERT_EQ(result.exit_code, 0) << result.out << result.err;
   EXPECT_EQ(result.out,
             "37400.5\n"
             "[\"we,ird \\\"name\\\"\", \"a\\nb\\r\\u001b[31m \\ufffd \\u0085 caf\\u00e9 <&>'\", "
             "1, 100.0]\n");
+  EXPECT_EQ(result.err, "");
 }
 
 TEST(json_output, jq_reads_the_rows_and_sums_each_report) {
-  if (!tool_installed("jq")) GTEST_SKIP() << "jq is not installed";
-  const scratch_dir dir;
+  if (!tool_available(jq_path)) GTEST_SKIP() << "jq is not installed";
+  const temp_dir dir;
   const std::string lines = dir.write("reports.jsonl", awkward_output());
-  const tool_result result =
-      run_tool("jq -s -c 'group_by(.report) | map([.[0].report, (map(.seconds) | add)])' " + lines +
-               " 2>&1");
-  ASSERT_EQ(result.status, 0) << result.out;
+  const process_result result = run_process(
+      jq_path,
+      {"-s", "-c", "group_by(.report) | map([.[0].report, (map(.seconds) | add)])", lines});
+  ASSERT_EQ(result.exit_code, 0) << result.out << result.err;
   EXPECT_EQ(result.out, "[[\"DP\",800],[\"DT\",800],[\"OP\",800],[\"OT\",800.5],[\"SY\",34200]]\n");
+  EXPECT_EQ(result.err, "");
 }
+
+#endif
 
 }  // namespace

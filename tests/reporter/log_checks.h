@@ -16,7 +16,8 @@
 #include "reporter/logged_reading.h"
 #include "support/temp_dir.h"
 
-// Checks shared by the tests of the log readers and the tables, and the readings they use.
+// Checks shared by the tests of the log readers and the tables, and the readings and
+// records they use.
 
 /// A reading as the reporter reads it from a log, of the given local date and time.
 inline logged_reading logged_at(int year, int month, int day, int hours, int minutes, int seconds,
@@ -30,6 +31,14 @@ inline logged_reading logged_at(int year, int month, int day, int hours, int min
   r.seconds = static_cast<std::int16_t>(seconds);
   r.hundredths = static_cast<std::int16_t>(hundredths);
   return r;
+}
+
+/// A run record whose argument string is padded with dots so that the line, its line end
+/// included, is exactly the given number of bytes long.
+inline std::string record_of_length(std::size_t length, const std::string& line_end) {
+  std::string line = "88 01 04 09:12:00.05 88 01 04 09:18:40.05 | 1.00 {[PAD]} {[";
+  line.append(length - line.size() - 2 - line_end.size(), '.');
+  return line + "]}" + line_end;
 }
 
 /// A reading as "year month day hours:minutes:seconds.hundredths", the numbers as read.

@@ -18,14 +18,6 @@ namespace {
 const std::string edit_record =
     "88 01 04 09:12:00.05 88 01 04 09:18:40.05 | 400.00 {[EDIT]} {[REPORT.TXT]}";
 
-// A run record whose argument string is padded with dots so that the line, its line end
-// included, is exactly the given number of bytes long.
-std::string record_of_length(std::size_t length, const std::string& line_end) {
-  std::string line = "88 01 04 09:12:00.05 88 01 04 09:18:40.05 | 1.00 {[PAD]} {[";
-  line.append(length - line.size() - 2 - line_end.size(), '.');
-  return line + "]}" + line_end;
-}
-
 class master_log_reader_test : public testing::Test {
  protected:
   std::string master_path() const { return directory_.file("WEXO.UTG"); }

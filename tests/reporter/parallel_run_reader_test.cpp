@@ -30,13 +30,6 @@ std::string record(const std::string& date, const std::string& seconds, const st
          arguments + "]}" + line_end;
 }
 
-// A record padded in its argument string to exactly `length` bytes, its line end included.
-std::string record_of_length(std::size_t length, const std::string& line_end) {
-  std::string line = "88 01 04 09:12:00.05 88 01 04 09:18:40.05 | 1.00 {[PAD]} {[";
-  line.append(length - line.size() - 2 - line_end.size(), '.');
-  return line + "]}" + line_end;
-}
-
 // Records of many names, arguments, days and line lengths, some with "\r\n".
 std::string varied_records(int count) {
   const char* const names[] = {"EDIT", "edit", "C:/WORDPROC/BIN/WP.EXE", "cc", "Make", "x"};
@@ -193,7 +186,11 @@ TEST_F(parallel_reading, logs_of_any_bytes_read_alike) {
 // inside it, as on the calling thread's own reading; whatever is in the file when the last
 // read finds its end is read.
 TEST_F(parallel_reading, a_log_that_grows_while_it_is_read_is_read_to_its_new_end) {
-  const int pauses_before = log_stream::unfinished_line_pauses;
+  // Puts the pauses back however the test ends.
+  struct restore_pauses {
+    int before = log_stream::unfinished_line_pauses;
+    ~restore_pauses() { log_stream::unfinished_line_pauses = before; }
+  } restore;
   log_stream::unfinished_line_pauses = 9;  // up to half a second
   std::string head;
   for (int i = 0; i < 300; ++i) head += record("88 01 04", "1.00", "p" + std::to_string(i), "x");
@@ -218,7 +215,6 @@ TEST_F(parallel_reading, a_log_that_grows_while_it_is_read_is_read_to_its_new_en
         << pass.records[300];
     EXPECT_EQ(pass, read_pass(directory_.file("WEXO.UTG"), threads(1, 0)));
   }
-  log_stream::unfinished_line_pauses = pauses_before;
 }
 
 // Passes one after another, and passes given up in their middle, leave nothing behind that
@@ -301,9 +297,7 @@ TEST(run_keys, keys_from_the_line_are_the_keys_from_the_record) {
     run.argument_string[argument_length] = '\0';
     const run_keys from_line = make_run_keys(line, name_length, line + 20, argument_length);
     const run_keys from_record = make_run_keys(run);
-    ASSERT_TRUE(from_line.task == from_record.task) << round;
-    ASSERT_EQ(from_line.task_hash, from_record.task_hash);
-    ASSERT_EQ(from_line.program_hash, from_record.program_hash);
+    ASSERT_TRUE(same_keys(from_line, from_record)) << round;
   }
 }
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "reporter/export_test_tools.h"
 #include "reporter/log_checks.h"
-#include "tests/reporter/export_test_tools.h"
 
 namespace {
 
@@ -62,38 +62,46 @@ TEST(records_output, html_writes_one_table_with_text_inert_and_escaped) {
             std::string::npos);
 }
 
+#ifndef _WIN32
+// The tools that read the output back run on POSIX hosts only.
+
 // The records go into SQLite as they were logged: the same bytes, times SQLite reads as
 // times, and the seconds they hold.
 TEST(records_output, sqlite_loads_the_csv_records_unchanged) {
-  if (!tool_installed("sqlite3")) GTEST_SKIP() << "sqlite3 is not installed";
+  if (!tool_available(sqlite_path)) GTEST_SKIP() << "sqlite3 is not installed";
   captured_file file;
   csv_records_output out(file.get());
   drive_sample_records(out);
-  const tool_result result =
+  const process_result result =
       sqlite_on_csv(file.text(), "runs",
                     "select printf('%.2f', sum(seconds)), count(*) from runs;\n"
                     "select printf('%.2f', (julianday(end) - julianday(start)) * 86400) "
                     "from runs order by rowid;\n"
                     "select hex(program), hex(arguments) from runs where rowid = 2;\n");
-  ASSERT_EQ(result.status, 0) << result.out;
+  ASSERT_EQ(result.exit_code, 0) << result.out << result.err;
   EXPECT_EQ(result.out,
             "401.05|2\n400.00\n1.05\n"
             "77652C69726420226E616D6522|610A620D1B5B33316D20FF20C28520636166C3A9203C263E27\n");
+  EXPECT_EQ(result.err, "");
 }
 
 TEST(records_output, the_html_page_is_well_formed_xml) {
-  if (!tool_installed("python3")) GTEST_SKIP() << "python3 is not installed";
+  if (!tool_available(python_path)) GTEST_SKIP() << "python3 is not installed";
   captured_file file;
   html_records_output out(file.get(), "Runs \"all\" & more");
   drive_sample_records(out);
-  const scratch_dir dir;
+  const temp_dir dir;
   const std::string page = dir.write("runs.html", file.text());
-  const tool_result result = run_tool(
-      "python3 -c 'import sys, xml.etree.ElementTree as t; r = t.parse(sys.argv[1]).getroot(); "
-      "print(len(r.findall(\".//tr\")), r.find(\".//h1\").text)' " +
-      page + " 2>&1");
-  ASSERT_EQ(result.status, 0) << result.out;
+  const process_result result = run_process(
+      python_path, {"-c",
+                    "import sys, xml.etree.ElementTree as t; r = t.parse(sys.argv[1]).getroot(); "
+                    "print(len(r.findall(\".//tr\")), r.find(\".//h1\").text)",
+                    page});
+  ASSERT_EQ(result.exit_code, 0) << result.out << result.err;
   EXPECT_EQ(result.out, "3 Runs \"all\" & more\n");
+  EXPECT_EQ(result.err, "");
 }
+
+#endif
 
 }  // namespace
