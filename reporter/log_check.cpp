@@ -65,8 +65,8 @@ log_tally check_lines(const std::string& path, const char* log_name, Check check
     if (!line_goes_on) ++tally.lines;
     ++pieces;
     if (const char* fault = check(line); fault != nullptr && reason == nullptr) reason = fault;
-    // Only a piece of a longer line fills a whole piece; the line after it is the same line.
-    line_goes_on = std::strlen(line) == longest_line_piece;
+    // The piece after a piece of a longer line is the same line of the file.
+    line_goes_on = stream->last_was_piece();
     if (!line_goes_on) end_line();
   }
   end_line();

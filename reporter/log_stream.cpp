@@ -81,6 +81,7 @@ const char* log_stream::next_buffered_line(char* copy) {
 const char* log_stream::take_line(const line_cut& cut, char* copy) {
   char* const start = buffer_ + next_;
   next_ += cut.consumed;
+  last_was_piece_ = cut.consumed == cut.text && cut.text == longest_line_piece;
   if (cut.consumed > cut.text) {
     start[cut.text] = '\0';
     return start;

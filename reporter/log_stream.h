@@ -106,6 +106,10 @@ class log_stream {
   /// this one, up to the next call of next_line.
   const char* next_buffered_line(char* copy);
 
+  /// True when the last line handed out was a piece of a longer line: its text filled a
+  /// whole piece and no line end came after it, so the next piece belongs to the same line.
+  bool last_was_piece() const { return last_was_piece_; }
+
   /// True once reading the file has failed; the end of the file is no failure.
   bool failed() const { return failed_; }
 
@@ -129,6 +133,7 @@ class log_stream {
   int read_error_ = 0;
   bool failed_ = false;
   bool at_end_ = false;
+  bool last_was_piece_ = false;
   std::size_t next_ = 0;
   std::size_t end_ = 0;
   char buffer_[buffer_size + room_after_line];
