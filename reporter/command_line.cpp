@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <string_view>
 
+#include "common/inert_text.h"
 #include "common/version.h"
 #include "reporter/folded_compare.h"
-#include "common/inert_text.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "reporter/calendar.h"
 #include "common/inert_text.h"
+#include "reporter/calendar.h"
 
 namespace {
 

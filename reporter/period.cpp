@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
+#include "common/inert_text.h"
 #include "reporter/export_text.h"
 #include "reporter/folded_compare.h"
-#include "common/inert_text.h"
 
 namespace {
 

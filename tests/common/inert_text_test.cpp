@@ -1,4 +1,4 @@
-#include "reporter/inert_text.h"
+#include "common/inert_text.h"
 
 #include <gtest/gtest.h>
 
