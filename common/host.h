@@ -4,6 +4,7 @@
 // source file that implements this header (host_posix.cpp, ...); nothing else in the
 // project calls the system directly for these jobs.
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -125,5 +126,10 @@ inline constexpr const char* not_a_regular_file = "not a regular file";
 /// directory is refused with the reason "not a regular file", before anything is read. The
 /// stream is unbuffered: the readers read in large blocks into buffers of their own.
 read_file open_for_reading(const std::string& path);
+
+/// Reads up to `size` bytes from `offset` of a file opened by open_for_reading, without
+/// moving its stream; several threads may read one file at once. The count read, fewer
+/// only where the file ends, or -1 on failure with errno set.
+long long read_at(std::FILE* file, std::uint64_t offset, char* into, std::size_t size);
 
 }  // namespace host

@@ -488,4 +488,18 @@ read_file open_for_reading(const std::string& path) {
   return result;
 }
 
+long long read_at(std::FILE* file, std::uint64_t offset, char* into, std::size_t size) {
+  const int descriptor = fileno(file);
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t count = pread(descriptor, into + done, size - done,
+                                static_cast<off_t>(offset + done));
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) return -1;
+    if (count == 0) break;
+    done += static_cast<std::size_t>(count);
+  }
+  return static_cast<long long>(done);
+}
+
 }  // namespace host

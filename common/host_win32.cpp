@@ -1,3 +1,4 @@
+#include <io.h>
 #include <windows.h>
 
 #include <algorithm>
@@ -402,6 +403,30 @@ read_file open_for_reading(const std::string& path) {
   }
   std::setvbuf(result.file, nullptr, _IONBF, 0);
   return result;
+}
+
+// A read at an offset through the stream's handle; the handle's own position moves, which
+// the readers that use this never read by.
+long long read_at(std::FILE* file, std::uint64_t offset, char* into, std::size_t size) {
+  const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+  std::size_t done = 0;
+  while (done < size) {
+    OVERLAPPED at{};
+    const std::uint64_t position = offset + done;
+    at.Offset = static_cast<DWORD>(position & 0xffffffffu);
+    at.OffsetHigh = static_cast<DWORD>(position >> 32);
+    const std::size_t left = size - done;
+    const DWORD asked = left > 0x40000000u ? 0x40000000u : static_cast<DWORD>(left);
+    DWORD count = 0;
+    if (!ReadFile(handle, into + done, asked, &count, &at)) {
+      if (GetLastError() == ERROR_HANDLE_EOF) break;
+      errno = EIO;
+      return -1;
+    }
+    if (count == 0) break;
+    done += count;
+  }
+  return static_cast<long long>(done);
 }
 
 }  // namespace host
