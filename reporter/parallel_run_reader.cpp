@@ -43,8 +43,11 @@ struct alignas(128) parallel_run_reader::chunk {
   std::size_t lines_end = 0;  ///< the bytes before it hold whole lines
   std::size_t filled = 0;
   std::size_t resume = 0;  ///< where the parse goes on; lines_end once it is done
+  std::uint64_t file_start = 0;  ///< where its bytes begin in the file
+  bool loaded = true;      ///< its bytes are in place; if not, the parse reads them first
   bool last = false;       ///< the file ended after these bytes: they hold its last line
   bool failed = false;     ///< the file ended in a failed read
+  int error = 0;           ///< why, as errno says it
   bool invalid = false;    ///< the parse stopped at a line that is not a run record
   chunk_state state = chunk_state::free;
 };
@@ -102,6 +105,16 @@ void parse_chunk(chunk& c, std::size_t capacity) {
   c.resume = at;
 }
 
+// The end of the whole pieces and lines among the first `filled` bytes: after the last line
+// feed, and the pieces of a long line after it that can be told from what follows them.
+std::size_t end_of_whole_lines(const char* bytes, std::size_t filled) {
+  std::size_t end = filled;
+  while (end > 0 && bytes[end - 1] != '\n') --end;
+  line_cut cut;
+  while (cut_line(bytes + end, filled - end, false, cut)) end += cut.consumed;
+  return end;
+}
+
 }  // namespace
 
 parallel_run_reader::parallel_run_reader(int threads, std::size_t chunk_size)
@@ -124,10 +137,13 @@ bool parallel_run_reader::open(const std::string& path) {
   file_ = opened.file;
   open_failure_ = std::move(opened.reason);
   if (file_ == nullptr) return false;
-  next_read_ = read_done_ = next_parse_ = released_ = 0;
+  next_read_ = read_done_ = next_parse_ = released_ = passed_ = 0;
+  keep_from_ = keep_none;
+  keeper_ = nullptr;
+  side_jobs_.clear();
   reading_ = read_end_ = stop_ = consumer_waiting_ = false;
   idle_workers_ = spinning_workers_ = 0;
-  carry_length_ = 0;
+  next_start_ = 0;
   current_ = 0;
   current_taken_ = false;
   pass_over_ = false;
@@ -143,7 +159,7 @@ bool parallel_run_reader::open(const std::string& path) {
   next_read_ = read_done_ = 1;
   read_end_ = first.last;
   if (first.failed && first.filled == 0) {
-    open_failure_ = std::strerror(read_error_);
+    open_failure_ = std::strerror(first.error);
     close();
     return false;
   }
@@ -152,7 +168,7 @@ bool parallel_run_reader::open(const std::string& path) {
   const int workers = read_end_ ? 0 : threads_ - 1;
   for (int i = 0; i < workers; ++i) {
     try {
-      workers_.emplace_back([this] { work(); });
+      workers_.emplace_back([this, i] { work(i + 1); });
     } catch (const std::system_error&) {
       break;
     }
@@ -180,49 +196,91 @@ void parallel_run_reader::stop_threads() {
   workers_.clear();
 }
 
-// Only the thread that holds the reading (reading_) is here.
+// Only the thread that holds the reading (reading_) is here, one chunk after the other. Where
+// the whole chunk lies in the file, the window of bytes before its planned end tells where
+// its last line ends, and the thread that parses it reads it (load_chunk), so that the
+// threads read the file at once. A chunk whose window holds no line feed, or reaches past
+// the end of the file, is read here whole.
 void parallel_run_reader::read_chunk(chunk& into) {
+  into.file_start = next_start_;
+  into.invalid = false;
+  into.failed = false;
+  into.last = false;
+  into.error = 0;
+  into.resume = 0;
+  const std::size_t window = chunk_size_ < sizeof window_ ? chunk_size_ : sizeof window_;
+  const std::uint64_t window_start = next_start_ + (chunk_size_ - window);
+  if (host::read_at(file_, window_start, window_, window) == static_cast<long long>(window)) {
+    std::size_t end = window;
+    while (end > 0 && window_[end - 1] != '\n') --end;
+    if (end > 0) {
+      into.lines_end = into.filled = chunk_size_ - window + end;
+      into.loaded = false;
+      next_start_ += into.lines_end;
+      return;
+    }
+  }
+  read_whole_chunk(into);
+}
+
+void parallel_run_reader::read_whole_chunk(chunk& into) {
   char* const bytes = into.bytes.get();
-  const std::size_t kept = carry_length_;
-  std::memcpy(bytes, carry_, kept);
-  std::size_t count = std::fread(bytes + kept, 1, chunk_size_, file_);
+  const std::size_t capacity = longest_line_piece + chunk_size_;
+  std::size_t filled = 0;
+  std::size_t end = 0;
   // A file that ends inside a line may be taking a record from a logger at this moment: the
   // rest of the line is looked for again, at once and then after growing pauses, before the
   // line counts as the file's last, as a log_stream does.
-  for (int pause = 0;
-       count == 0 && kept > 0 && !std::ferror(file_) && pause <= log_stream::unfinished_line_pauses;
-       ++pause) {
+  for (int pause = 0;; ++pause) {
+    const long long count = host::read_at(file_, next_start_, bytes, capacity);
+    if (count < 0) {
+      into.error = errno;
+      into.failed = into.last = true;
+      filled = end = 0;
+      break;
+    }
+    if (static_cast<std::size_t>(count) > filled) pause = 0;
+    filled = static_cast<std::size_t>(count);
+    std::memset(bytes + filled, 0, room_after_line);
+    if (filled == 0) {
+      into.last = true;
+      break;
+    }
+    end = end_of_whole_lines(bytes, filled);
+    if (filled == capacity || end == filled) break;
+    if (pause > log_stream::unfinished_line_pauses) {
+      into.last = true;
+      end = filled;
+      break;
+    }
     if (pause > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1 << (pause - 1)));
-    look_at_the_file_again(file_);
-    count = std::fread(bytes + kept, 1, chunk_size_, file_);
   }
-  into.filled = kept + count;
-  into.last = count == 0;
-  into.failed = into.last && std::ferror(file_) != 0;
-  if (into.failed) read_error_ = errno;
-  into.invalid = false;
-  into.resume = 0;
-  std::memset(bytes + into.filled, 0, room_after_line);
-  if (into.last) {
-    into.lines_end = into.filled;
-    carry_length_ = 0;
-    return;
-  }
-  // The chunk's lines end after its last line feed and the pieces of a long line that can
-  // be told from what follows it; the rest waits for the next chunk.
-  std::size_t end = into.filled;
-  while (end > 0 && bytes[end - 1] != '\n') --end;
-  line_cut cut;
-  while (cut_line(bytes + end, into.filled - end, false, cut)) end += cut.consumed;
+  into.filled = filled;
   into.lines_end = end;
-  carry_length_ = into.filled - end;
-  std::memcpy(carry_, bytes + end, carry_length_);
+  into.loaded = true;
+  std::memset(bytes + filled, 0, room_after_line);
+  next_start_ += end;
 }
 
-bool parallel_run_reader::do_a_job(std::unique_lock<std::mutex>& lock, bool reading_first) {
+// The bytes that read_chunk placed are in the file for good, as a log is only appended to;
+// a file that no longer holds them ends the pass in a failed read.
+void parallel_run_reader::load_chunk(chunk& c) {
+  char* const bytes = c.bytes.get();
+  const long long count = host::read_at(file_, c.file_start, bytes, c.lines_end);
+  if (count != static_cast<long long>(c.lines_end)) {
+    c.error = count < 0 ? errno : EIO;
+    c.failed = c.last = true;
+    c.lines_end = c.filled = 0;
+  }
+  std::memset(bytes + c.filled, 0, room_after_line);
+  c.loaded = true;
+}
+
+bool parallel_run_reader::do_a_job(std::unique_lock<std::mutex>& lock, bool reading_first,
+                                   int thread) {
   const std::size_t ring = chunks_.size();
-  const bool can_read = !reading_ && !read_end_ && next_read_ < released_ + ring;
-  const bool can_parse = next_parse_ < read_done_;
+  const bool can_read = !stop_ && !reading_ && !read_end_ && next_read_ < released_ + ring;
+  const bool can_parse = !stop_ && next_parse_ < read_done_;
   if (can_read && (reading_first || !can_parse)) {
     chunk& c = chunks_[next_read_ % ring];
     ++next_read_;
@@ -251,11 +309,23 @@ bool parallel_run_reader::do_a_job(std::unique_lock<std::mutex>& lock, bool read
     ++next_parse_;
     c.state = chunk_state::parsing;
     lock.unlock();
+    if (!c.loaded) load_chunk(c);
     parse_chunk(c, run_capacity_);
     lock.lock();
     c.state = chunk_state::parsed;
     changed();
     if (consumer_waiting_ && &c == &chunks_[current_ % ring]) current_ready_.notify_one();
+    return true;
+  }
+  // The calling thread takes a side job only when every chunk is kept: it has nothing else to
+  // wait for, and a job may be what lets a chunk go.
+  const bool ring_full = next_read_ == released_ + ring;
+  if (!side_jobs_.empty() && (thread != 0 || ring_full)) {
+    side_job* const job = side_jobs_.front();
+    side_jobs_.pop_front();
+    lock.unlock();
+    job->run(thread);
+    lock.lock();
     return true;
   }
   return false;
@@ -278,16 +348,18 @@ bool parallel_run_reader::wait_briefly(std::unique_lock<std::mutex>& lock) {
 }
 
 // A worker reads before it parses, so that the file is read on without a pause while
-// chunks are free.
-void parallel_run_reader::work() {
+// chunks are free, and takes side jobs when there is neither. It stays until the threads
+// stop, and does the side jobs still waiting then.
+void parallel_run_reader::work(int thread) {
   std::unique_lock<std::mutex> lock(mutex_);
-  while (!stop_) {
-    if (do_a_job(lock, true)) continue;
-    if (read_end_ && next_parse_ == read_done_) return;
-    // With every chunk waiting for the calling thread there is nothing to do for a while;
-    // otherwise the next read is under way, and one or two workers look out for it.
+  while (!stop_ || !side_jobs_.empty()) {
+    if (do_a_job(lock, true, thread) || stop_) continue;
+    // With every chunk waiting for the calling thread, or the whole log parsed, there is
+    // nothing to do for a while; otherwise the next read is under way, and one or two
+    // workers look out for it.
     const bool ring_full = next_read_ == released_ + chunks_.size();
-    if (!ring_full && spinning_workers_ < most_spinning_workers) {
+    const bool all_parsed = read_end_ && next_parse_ == read_done_;
+    if (!ring_full && !all_parsed && spinning_workers_ < most_spinning_workers) {
       ++spinning_workers_;
       const bool changed = wait_briefly(lock);
       --spinning_workers_;
@@ -302,9 +374,17 @@ void parallel_run_reader::work() {
 // The calling thread parses before it reads: the chunk it waits for may be among those
 // waiting for a parse.
 void parallel_run_reader::wait_for_current(std::unique_lock<std::mutex>& lock) {
+  // A kept chunk stays parsed in its place until the chunk a ring later is read into it.
   const chunk& c = chunks_[current_ % chunks_.size()];
-  while (c.state != chunk_state::parsed) {
-    if (do_a_job(lock, false) || wait_briefly(lock)) continue;
+  while (current_ >= read_done_ || c.state != chunk_state::parsed) {
+    if (do_a_job(lock, false, 0) || wait_briefly(lock)) continue;
+    if (keeper_ != nullptr && current_ >= read_done_ &&
+        next_read_ == released_ + chunks_.size()) {
+      lock.unlock();
+      const bool let_go = keeper_->let_go_of_kept_chunks();
+      lock.lock();
+      if (let_go) continue;
+    }
     consumer_waiting_ = true;
     current_ready_.wait(lock);
     consumer_waiting_ = false;
@@ -316,17 +396,60 @@ const run_readings& parallel_run_reader::readings_of(const parsed_run* run) cons
   return c.readings[static_cast<std::size_t>(run - c.runs.get())];
 }
 
+std::size_t parallel_run_reader::chunks_in_ring() const { return chunks_.size(); }
+
+bool parallel_run_reader::runs_stay() const {
+  const chunk& c = chunks_[current_ % chunks_.size()];
+  return c.resume == c.lines_end;
+}
+
 void parallel_run_reader::release_current() {
   std::lock_guard<std::mutex> lock(mutex_);
-  chunks_[current_ % chunks_.size()].state = chunk_state::free;
-  ++released_;
+  passed_ = current_ + 1;
+  let_go_of_passed();
+}
+
+void parallel_run_reader::keep_chunks_from(std::uint64_t first) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  keep_from_ = first;
+  let_go_of_passed();
+}
+
+void parallel_run_reader::let_go_of_passed() {
+  const std::uint64_t until = passed_ < keep_from_ ? passed_ : keep_from_;
+  if (until <= released_) return;
+  const std::size_t ring = chunks_.size();
+  for (; released_ < until; ++released_) chunks_[released_ % ring].state = chunk_state::free;
   changed();
   // A free chunk is a read to do, unless a read is under way, which then goes on. A worker
-  // that sleeps is woken once half the ring is free, so that it reads on for a while.
-  const std::size_t ring = chunks_.size();
+  // that sleeps is woken once half the ring is free, so that it reads on for a while; the
+  // calling thread, when it waits for a chunk that had no room, may read it itself.
   if (!reading_ && !read_end_ && idle_workers_ > 0 && released_ + ring - next_read_ >= ring / 2) {
     work_to_do_.notify_one();
   }
+  if (consumer_waiting_) current_ready_.notify_one();
+}
+
+void parallel_run_reader::post(side_job& job) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  side_jobs_.push_back(&job);
+  changed();
+  if (idle_workers_ > 0 && side_jobs_.size() > static_cast<std::size_t>(spinning_workers_)) {
+    work_to_do_.notify_one();
+  }
+}
+
+bool parallel_run_reader::run_a_side_job() {
+  side_job* job = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (side_jobs_.empty()) return false;
+    job = side_jobs_.front();
+    side_jobs_.pop_front();
+    changed();
+  }
+  job->run(0);
+  return true;
 }
 
 parallel_run_reader::result parallel_run_reader::next_from_chunks(const parsed_run*& run) {

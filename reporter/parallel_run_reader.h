@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -58,6 +59,57 @@ class parallel_run_reader {
   /// The readings of the run handed out last.
   const run_readings& readings_of(const parsed_run* run) const;
 
+  /// The chunk that the run handed out last came from, counted from 0 in each pass.
+  std::uint64_t chunk_number() const { return current_; }
+  /// True when the runs of the chunk at hand stay where they are while the chunk is kept
+  /// (keep_chunks_from); false for a chunk of more runs than its results hold, whose runs
+  /// are parsed in turns into the same place.
+  bool runs_stay() const;
+  /// Threads in all, the calling one included, as asked for.
+  int thread_count() const { return threads_; }
+  /// Chunks in the ring: no more than this many are read ahead and kept together.
+  std::size_t chunks_in_ring() const;
+
+  /// Keeps the chunks from number `first` on when the calling thread is done with them, so
+  /// that the runs handed out from them stay valid on any thread until they are let go by a
+  /// later call; keep_none lets every chunk go that the calling thread is done with. A chunk
+  /// already let go cannot be kept again. Any thread may call it; each pass starts with
+  /// keep_none.
+  void keep_chunks_from(std::uint64_t first);
+  static constexpr std::uint64_t keep_none = ~std::uint64_t{0};
+
+  /// What keeps chunks, asked to let some go when the calling thread would otherwise wait for
+  /// a chunk that has no room (runs it does not take, outside a period, pass chunks by).
+  class keeper {
+   public:
+    /// On the calling thread, between two runs it takes; true when it let some go.
+    virtual bool let_go_of_kept_chunks() = 0;
+
+   protected:
+    ~keeper() = default;
+  };
+  /// The keeper of this pass (null: none); each pass starts with none.
+  void set_keeper(keeper* chunk_keeper) { keeper_ = chunk_keeper; }
+
+  /// Work for the threads besides reading and parsing. A job that is posted runs once, on
+  /// one of the threads, or on the calling thread while it waits or when it calls
+  /// run_a_side_job. `thread` tells which: 0 for the calling thread, 1 up to thread_count()
+  /// - 1 for the others, so that a job may use what belongs to that thread. run() must not
+  /// throw.
+  class side_job {
+   public:
+    virtual void run(int thread) = 0;
+
+   protected:
+    ~side_job() = default;
+  };
+  /// Hands a job to the threads; it stays the caller's, and must stay until it has run. The
+  /// jobs of a pass all run before the threads stop, at the end of the pass or on close.
+  void post(side_job& job);
+  /// Runs a posted job that no thread has taken yet on the calling thread (thread 0); false
+  /// when none is waiting.
+  bool run_a_side_job();
+
  private:
   struct chunk;
   enum class chunk_state : std::uint8_t { free, reading, read, parsing, parsed };
@@ -67,10 +119,15 @@ class parallel_run_reader {
   // parsing chunks meanwhile where they are waiting to be.
   void wait_for_current(std::unique_lock<std::mutex>& lock);
   void release_current();
-  void work();
-  // Takes a read or a parse that is waiting to be done, and does it; false when none is.
-  bool do_a_job(std::unique_lock<std::mutex>& lock, bool reading_first);
+  // Frees the chunks that the calling thread is done with and that are not kept, in order.
+  void let_go_of_passed();
+  void work(int thread);
+  // Takes a read, a parse or a side job that is waiting to be done, and does it on `thread`;
+  // false when none is.
+  bool do_a_job(std::unique_lock<std::mutex>& lock, bool reading_first, int thread);
   void read_chunk(chunk& into);
+  void read_whole_chunk(chunk& into);
+  void load_chunk(chunk& c);
   void stop_threads();
   // Waits a little, without the mutex, for another thread to change the state; true when one
   // did.
@@ -85,11 +142,10 @@ class parallel_run_reader {
   std::vector<chunk> chunks_;
   std::vector<std::thread> workers_;
 
-  // The bytes after the last line that a chunk holds whole, taken by the next chunk; only
-  // the thread that reads the file uses them.
-  char carry_[longest_line_piece];
-  std::size_t carry_length_ = 0;
-  int read_error_ = 0;
+  // Where the next chunk begins in the file, and the bytes before its planned end; only the
+  // thread that reads the file uses them.
+  std::uint64_t next_start_ = 0;
+  char window_[1024];
 
   // Chunk n of a pass waits in chunks_[n % chunks_.size()]. The mutex guards the counts and
   // the chunks' states; a chunk's contents belong to the one thread that its state lets in.
@@ -100,6 +156,10 @@ class parallel_run_reader {
   std::uint64_t read_done_ = 0;  ///< chunks read; those from next_parse_ on wait for a parse
   std::uint64_t next_parse_ = 0;
   std::uint64_t released_ = 0;  ///< chunks taken runs from and freed
+  std::uint64_t passed_ = 0;    ///< chunks the calling thread is done with
+  std::uint64_t keep_from_ = keep_none;
+  std::deque<side_job*> side_jobs_;
+  keeper* keeper_ = nullptr;  ///< used by the calling thread alone
   bool reading_ = false;        ///< a thread is reading the file
   bool read_end_ = false;       ///< the last chunk of the log is read: it is next_read_ - 1
   bool stop_ = false;
