@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string>
 
 /// The five reports, in the order in which they run.
 enum class report_kind {
@@ -54,4 +56,16 @@ class report_output {
 
   /// After the last report; an output that gathers writes here.
   virtual void finish() {}
+
+  /// An output of the same form that appends a daily report's day blocks to `into`, so that
+  /// days can be made apart, on other threads, and written later in their order by
+  /// write_day_blocks; null when this output's day blocks cannot stand apart (it gathers, or
+  /// puts something between them). It takes day_start, entry and day_end calls only.
+  virtual std::unique_ptr<report_output> day_block_output(std::string& into) const {
+    (void)into;
+    return nullptr;
+  }
+  /// Writes day blocks made by a day_block_output where the next day block would go. Called
+  /// from any thread, while no other call to this output is under way.
+  virtual void write_day_blocks(const std::string& blocks) { (void)blocks; }
 };

@@ -13,7 +13,7 @@ void report_text::make_room(std::size_t size) {
 void report_text::append_large(const char* value, std::size_t size) {
   write();
   if (size > capacity) {
-    std::fwrite(value, 1, size, stdout);
+    put(value, size);
     return;
   }
   std::memcpy(buffer_, value, size);
@@ -81,7 +81,20 @@ report_text& report_text::share(double value) {
   return *this;
 }
 
+void report_text::put(const char* bytes, std::size_t size) {
+  if (kept_ != nullptr) {
+    kept_->append(bytes, size);
+  } else {
+    std::fwrite(bytes, 1, size, file_);
+  }
+}
+
 void report_text::write() {
-  if (length_ != 0) std::fwrite(buffer_, 1, length_, stdout);
+  if (length_ != 0) put(buffer_, length_);
   length_ = 0;
+}
+
+void report_text::write_through(const char* bytes, std::size_t size) {
+  write();
+  if (size != 0) put(bytes, size);
 }

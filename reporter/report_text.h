@@ -2,15 +2,22 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
-/// Report text gathered in a buffer and written to standard output in large pieces. Each
-/// piece gives exactly what the printf conversion named beside it gives, without the cost
-/// of printf on every entry line. Nothing reaches standard output before write (or a full
-/// buffer), so a report writes what it gathered before it reads on or before it ends.
+/// Report text gathered in a buffer and written to a file (standard output) in large
+/// pieces, or kept at the end of a string to be written later. Each piece gives exactly what
+/// the printf conversion named beside it gives, without the cost of printf on every entry
+/// line. Nothing reaches the file before write (or a full buffer), so a report writes what it
+/// gathered before it reads on or before it ends.
 class report_text {
  public:
+  /// Text for standard output.
   report_text() = default;
+  explicit report_text(std::FILE* file) : file_(file) {}
+  /// Text appended to `kept`, which must outlive it.
+  explicit report_text(std::string& kept) : kept_(&kept) {}
   report_text(const report_text&) = delete;
   report_text& operator=(const report_text&) = delete;
   ~report_text() { write(); }
@@ -36,10 +43,13 @@ class report_text {
   /// "%.3f"
   report_text& share(double value);
 
-  /// Hands everything gathered to standard output.
+  /// Hands everything gathered to the file or the string.
   void write();
+  /// Writes what was gathered, then `size` bytes of text made elsewhere.
+  void write_through(const char* bytes, std::size_t size);
 
  private:
+  void put(const char* bytes, std::size_t size);
   // Writes out what was gathered when fewer than `size` bytes are left.
   void make_room(std::size_t size);
   [[gnu::always_inline]] void append(const char* value, std::size_t size) {
@@ -53,6 +63,8 @@ class report_text {
   void append_large(const char* value, std::size_t size);
 
   static constexpr std::size_t capacity = 1 << 16;
+  std::FILE* file_ = stdout;
+  std::string* kept_ = nullptr;
   std::size_t length_ = 0;
   char buffer_[capacity];
 };

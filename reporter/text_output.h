@@ -8,6 +8,12 @@
 /// standard output when a later line of a log turns out invalid is every block before it.
 class text_output final : public report_output {
  public:
+  /// Text for standard output.
+  text_output() = default;
+  explicit text_output(std::FILE* file) : out_(file) {}
+  /// Text appended to `kept`, which must outlive it.
+  explicit text_output(std::string& kept) : out_(kept) {}
+
   void report_start(report_kind kind) override;
   void entry(report_kind kind, const report_entry& entry) override;
   void overall_end(report_kind kind, double total, bool any_run, std::uint32_t first_day,
@@ -18,6 +24,8 @@ class text_output final : public report_output {
   void system_day(std::uint32_t day, double seconds) override;
   void system_end(bool day_opened, std::uint32_t last_day, double last_day_seconds,
                   double total) override;
+  std::unique_ptr<report_output> day_block_output(std::string& into) const override;
+  void write_day_blocks(const std::string& blocks) override;
 
  private:
   report_text out_;
