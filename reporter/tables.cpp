@@ -264,6 +264,14 @@ int program_table::find_entry(const parsed_run& run) {
   return find_entry(run.keys.program(), run.keys.program_hash, name);
 }
 
+void program_table::prepare_lookups() { sync_index(); }
+
+int program_table::find_held(const parsed_run& run) const {
+  char name[sizeof run_record::program_name];
+  copy_field(run.program_name, run.program_name_length, name);
+  return find(run.keys.program(), run.keys.program_hash, name);
+}
+
 int program_table::find_entry(const char* name) {
   const program_key key = make_program_key(name);
   return find_entry(key, key.hash(), name);
