@@ -65,6 +65,10 @@ class master_log_reader {
                      : direct_readings_.start_reading;
   }
 
+  /// The threads that read this pass, whose chunks hold the parsed() runs; null when the
+  /// log is read on the calling thread.
+  parallel_run_reader* threads() { return threaded_ ? parallel_.get() : nullptr; }
+
   /// Lines read since the log was last opened; the first line is line 1.
   std::uint32_t line_count() const { return line_count_; }
 
