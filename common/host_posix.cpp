@@ -492,8 +492,8 @@ long long read_at(std::FILE* file, std::uint64_t offset, char* into, std::size_t
   const int descriptor = fileno(file);
   std::size_t done = 0;
   while (done < size) {
-    const ssize_t count = pread(descriptor, into + done, size - done,
-                                static_cast<off_t>(offset + done));
+    const ssize_t count =
+        pread(descriptor, into + done, size - done, static_cast<off_t>(offset + done));
     if (count < 0 && errno == EINTR) continue;
     if (count < 0) return -1;
     if (count == 0) break;

@@ -123,9 +123,7 @@ class task_days final : public day_counting {
 
   void start_alone() override { tasks_.clear(); }
   void add_alone(const parsed_run& run) override { tasks_.add_run(run); }
-  void end_alone(const open_day& day, report_output& out) override {
-    task_block(day, tasks_, out);
-  }
+  void end_alone(const open_day& day, report_output& out) override { task_block(day, tasks_, out); }
 
  private:
   struct task_tally final : tally {

@@ -91,11 +91,12 @@ std::string run_on(int day, int minute, const std::string& name, const std::stri
   const int month = day / 28 % 12 + 1;
   const int day_of_month = day % 28 + 1;
   char line[512];
-  std::snprintf(line, sizeof line,
-                "%d %02d %02d %02d:%02d:00.00 %d %02d %02d %02d:%02d:30.00 | %d.%02d {[%s]} {[%s]}%s",
-                year, month, day_of_month, 8 + minute / 60 % 12, minute % 60, year, month,
-                day_of_month, 8 + minute / 60 % 12, minute % 60, minute * 37 % 5000, minute % 100,
-                name.c_str(), arguments.c_str(), line_end);
+  std::snprintf(
+      line, sizeof line,
+      "%d %02d %02d %02d:%02d:00.00 %d %02d %02d %02d:%02d:30.00 | %d.%02d {[%s]} {[%s]}%s", year,
+      month, day_of_month, 8 + minute / 60 % 12, minute % 60, year, month, day_of_month,
+      8 + minute / 60 % 12, minute % 60, minute * 37 % 5000, minute % 100, name.c_str(),
+      arguments.c_str(), line_end);
   return line;
 }
 
@@ -146,8 +147,8 @@ TEST(days_on_threads, every_day_block_is_the_block_of_one_thread) {
 TEST(days_on_threads, an_invalid_line_ends_the_pass_after_the_same_blocks) {
   const std::vector<std::string> lines = sample_lines();
   const temp_dir directory;
-  for (const std::size_t at : {std::size_t{0}, std::size_t{5}, std::size_t{1200},
-                               std::size_t{1301}, std::size_t{2900}, lines.size()}) {
+  for (const std::size_t at : {std::size_t{0}, std::size_t{5}, std::size_t{1200}, std::size_t{1301},
+                               std::size_t{2900}, lines.size()}) {
     SCOPED_TRACE("invalid line after " + std::to_string(at) + " records");
     std::vector<std::string> damaged = lines;
     damaged.insert(damaged.begin() + static_cast<std::ptrdiff_t>(at), "88 01 04 junk\n");
@@ -167,14 +168,15 @@ TEST(days_on_threads, an_invalid_line_ends_the_pass_after_the_same_blocks) {
 TEST(days_on_threads, a_day_past_the_task_limit_ends_the_pass_where_one_thread_ends_it) {
   std::vector<std::string> lines = sample_lines();
   std::vector<std::string> full_day;
-  for (int i = 0; i < 8193; ++i) full_day.push_back(run_on(300, i % 500, "task", std::to_string(i)));
+  for (int i = 0; i < 8193; ++i)
+    full_day.push_back(run_on(300, i % 500, "task", std::to_string(i)));
   lines.insert(lines.begin() + 2000, full_day.begin(), full_day.end());
   const temp_dir directory;
 
   const std::string path = directory.write("WEXO.UTG", joined(lines) + "junk\n");
   const report_result too_many = same_on_threads(daily::tasks, path);
-  EXPECT_EQ(too_many.failure, (std::pair<std::string, int>{"WEXA: Out of Memory\n",
-                                                           wexa_exit::out_of_memory}));
+  EXPECT_EQ(too_many.failure,
+            (std::pair<std::string, int>{"WEXA: Out of Memory\n", wexa_exit::out_of_memory}));
   EXPECT_NE(too_many.text.find("For 3 May 1988:"), std::string::npos);
 
   lines.insert(lines.begin() + 1990, "junk\n");
@@ -194,7 +196,8 @@ TEST(days_on_threads, a_program_the_log_gains_after_the_build_is_counted_in_its_
     std::vector<std::string> grown = lines;
     grown.push_back(run_on(250, 10, "AAA", "new"));
     grown.push_back(run_on(250, 11, "edit", ""));
-    for (int i = 0; i < 300; ++i) grown.push_back(run_on(251 + i / 20, i, i % 7 ? "cc" : "AAA", ""));
+    for (int i = 0; i < 300; ++i)
+      grown.push_back(run_on(251 + i / 20, i, i % 7 ? "cc" : "AAA", ""));
     if (invalid_later) grown.push_back("junk\n");
 
     const auto outcome_on = [&](const reading_settings& settings) {
