@@ -42,13 +42,13 @@ struct alignas(128) parallel_run_reader::chunk {
   std::size_t run_count = 0;
   std::size_t lines_end = 0;  ///< the bytes before it hold whole lines
   std::size_t filled = 0;
-  std::size_t resume = 0;  ///< where the parse goes on; lines_end once it is done
+  std::size_t resume = 0;        ///< where the parse goes on; lines_end once it is done
   std::uint64_t file_start = 0;  ///< where its bytes begin in the file
-  bool loaded = true;      ///< its bytes are in place; if not, the parse reads them first
-  bool last = false;       ///< the file ended after these bytes: they hold its last line
-  bool failed = false;     ///< the file ended in a failed read
-  int error = 0;           ///< why, as errno says it
-  bool invalid = false;    ///< the parse stopped at a line that is not a run record
+  bool loaded = true;            ///< its bytes are in place; if not, the parse reads them first
+  bool last = false;             ///< the file ended after these bytes: they hold its last line
+  bool failed = false;           ///< the file ended in a failed read
+  int error = 0;                 ///< why, as errno says it
+  bool invalid = false;          ///< the parse stopped at a line that is not a run record
   chunk_state state = chunk_state::free;
 };
 
@@ -323,6 +323,9 @@ bool parallel_run_reader::do_a_job(std::unique_lock<std::mutex>& lock, bool read
   if (!side_jobs_.empty() && (thread != 0 || ring_full)) {
     side_job* const job = side_jobs_.front();
     side_jobs_.pop_front();
+    if (!side_jobs_.empty() && idle_workers_ > 0 && spinning_workers_ == 0) {
+      work_to_do_.notify_one();
+    }
     lock.unlock();
     job->run(thread);
     lock.lock();
@@ -378,8 +381,7 @@ void parallel_run_reader::wait_for_current(std::unique_lock<std::mutex>& lock) {
   const chunk& c = chunks_[current_ % chunks_.size()];
   while (current_ >= read_done_ || c.state != chunk_state::parsed) {
     if (do_a_job(lock, false, 0) || wait_briefly(lock)) continue;
-    if (keeper_ != nullptr && current_ >= read_done_ &&
-        next_read_ == released_ + chunks_.size()) {
+    if (keeper_ != nullptr && current_ >= read_done_ && next_read_ == released_ + chunks_.size()) {
       lock.unlock();
       const bool let_go = keeper_->let_go_of_kept_chunks();
       lock.lock();
@@ -389,11 +391,6 @@ void parallel_run_reader::wait_for_current(std::unique_lock<std::mutex>& lock) {
     current_ready_.wait(lock);
     consumer_waiting_ = false;
   }
-}
-
-const run_readings& parallel_run_reader::readings_of(const parsed_run* run) const {
-  const chunk& c = chunks_[current_ % chunks_.size()];
-  return c.readings[static_cast<std::size_t>(run - c.runs.get())];
 }
 
 std::size_t parallel_run_reader::chunks_in_ring() const { return chunks_.size(); }
@@ -430,11 +427,15 @@ void parallel_run_reader::let_go_of_passed() {
   if (consumer_waiting_) current_ready_.notify_one();
 }
 
+// A worker is woken only for a job that finds none waiting and no worker looking out: one
+// that finds others waiting is taken by a worker that is awake, and each worker that takes a
+// job wakes the next while jobs wait (do_a_job), so that the waking costs the workers, not
+// the calling thread.
 void parallel_run_reader::post(side_job& job) {
   std::lock_guard<std::mutex> lock(mutex_);
   side_jobs_.push_back(&job);
   changed();
-  if (idle_workers_ > 0 && side_jobs_.size() > static_cast<std::size_t>(spinning_workers_)) {
+  if (side_jobs_.size() == 1 && idle_workers_ > 0 && spinning_workers_ == 0) {
     work_to_do_.notify_one();
   }
 }
@@ -479,6 +480,8 @@ parallel_run_reader::result parallel_run_reader::next_from_chunks(const parsed_r
     }
     next_run_ = c.runs.get();
     runs_end_ = next_run_ + c.run_count;
+    current_runs_ = c.runs.get();
+    current_readings_ = c.readings.get();
     if (next_run_ != runs_end_) {
       run = next_run_++;
       return result::run;

@@ -57,7 +57,9 @@ class parallel_run_reader {
   /// call gives up.
   bool chunk_done() const { return next_run_ == runs_end_; }
   /// The readings of the run handed out last.
-  const run_readings& readings_of(const parsed_run* run) const;
+  const run_readings& readings_of(const parsed_run* run) const {
+    return current_readings_[run - current_runs_];
+  }
 
   /// The chunk that the run handed out last came from, counted from 0 in each pass.
   std::uint64_t chunk_number() const { return current_; }
@@ -160,8 +162,8 @@ class parallel_run_reader {
   std::uint64_t keep_from_ = keep_none;
   std::deque<side_job*> side_jobs_;
   keeper* keeper_ = nullptr;  ///< used by the calling thread alone
-  bool reading_ = false;        ///< a thread is reading the file
-  bool read_end_ = false;       ///< the last chunk of the log is read: it is next_read_ - 1
+  bool reading_ = false;      ///< a thread is reading the file
+  bool read_end_ = false;     ///< the last chunk of the log is read: it is next_read_ - 1
   bool stop_ = false;
   bool consumer_waiting_ = false;          ///< the calling thread waits for the chunk it needs
   int idle_workers_ = 0;                   ///< workers that sleep until there is work
@@ -175,4 +177,6 @@ class parallel_run_reader {
   result last_result_ = result::end;
   const parsed_run* next_run_ = nullptr;
   const parsed_run* runs_end_ = nullptr;
+  const parsed_run* current_runs_ = nullptr;  ///< the results of the chunk at hand
+  const run_readings* current_readings_ = nullptr;
 };
