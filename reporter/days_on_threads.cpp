@@ -40,8 +40,8 @@ struct day_job final : parallel_run_reader::side_job {
   std::uint64_t first_chunk = 0;
   // What the count made, read by the thread that writes once `done` is set.
   std::string blocks;
-  std::size_t days_made = 0;  ///< the days that `blocks` holds, from the first on
-  bool stopped = false;       ///< a day was not made: the pass goes no further
+  std::size_t days_made = 0;   ///< the days that `blocks` holds, from the first on
+  bool stopped = false;        ///< a day was not made: the pass goes no further
   std::exception_ptr failure;  ///< why, when it failed; none when it needs the alone calls
   bool done = false;
 
@@ -377,7 +377,7 @@ void day_pass::finished(day_job& job) {
     while (!stopped_ && !posted_.empty() && posted_.front()->done) {
       day_job* const first = posted_.front();
       lock.unlock();
-      if (!first->blocks.empty()) out_.write_day_blocks(first->blocks);
+      if (!first->blocks.empty()) out_.write_made_apart(first->blocks);
       lock.lock();
       written_days_ += first->days_made;
       if (first->stopped) {
@@ -399,7 +399,8 @@ void day_pass::finished(day_job& job) {
 // read again.
 void day_pass::keep_what_is_needed() {
   std::uint64_t first = gathering_from_;
-  if (!posted_.empty() && posted_.front()->first_chunk < first) first = posted_.front()->first_chunk;
+  if (!posted_.empty() && posted_.front()->first_chunk < first)
+    first = posted_.front()->first_chunk;
   if (stopped_ && pending_ == 0) first = no_chunk;
   if (first == kept_from_) return;
   kept_from_ = first;
@@ -427,7 +428,7 @@ bool count_days_on_threads(master_log_reader& log, day_counting& days, report_ou
   try {
     for (int i = 0; i < threads->thread_count(); ++i) {
       auto room = std::make_unique<counting_room>();
-      room->out = out.day_block_output(room->blocks);
+      room->out = out.output_apart(room->blocks);
       if (room->out == nullptr) return false;
       room->tally = days.make_tally();
       rooms.push_back(std::move(room));

@@ -14,5 +14,5 @@
 /// pass read the log again from its start alone, writing only the blocks not yet written.
 ///
 /// False, with nothing read, when the log is read on the calling thread or `out` cannot make
-/// day blocks apart; count_days_alone then does the pass.
+/// its parts apart; count_days_alone then does the pass.
 bool count_days_on_threads(master_log_reader& log, day_counting& days, report_output& out);

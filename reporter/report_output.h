@@ -57,15 +57,16 @@ class report_output {
   /// After the last report; an output that gathers writes here.
   virtual void finish() {}
 
-  /// An output of the same form that appends a daily report's day blocks to `into`, so that
-  /// days can be made apart, on other threads, and written later in their order by
-  /// write_day_blocks; null when this output's day blocks cannot stand apart (it gathers, or
-  /// puts something between them). It takes day_start, entry and day_end calls only.
-  virtual std::unique_ptr<report_output> day_block_output(std::string& into) const {
+  /// An output of the same form that appends what it is handed to `into` instead of writing
+  /// it, so that a part of the reports (a daily report's day blocks, or a whole report) can be
+  /// made apart, on another thread, and written later in its place by write_made_apart; null
+  /// when this output's parts cannot stand apart (it gathers, or puts something between
+  /// them).
+  virtual std::unique_ptr<report_output> output_apart(std::string& into) const {
     (void)into;
     return nullptr;
   }
-  /// Writes day blocks made by a day_block_output where the next day block would go. Called
-  /// from any thread, while no other call to this output is under way.
-  virtual void write_day_blocks(const std::string& blocks) { (void)blocks; }
+  /// Writes what an output_apart made where the next part goes. Called from any thread, while
+  /// no other call to this output is under way.
+  virtual void write_made_apart(const std::string& text) { (void)text; }
 };

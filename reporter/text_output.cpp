@@ -116,10 +116,10 @@ void text_output::system_end(bool, std::uint32_t last_day, double last_day_secon
   out_.write();
 }
 
-std::unique_ptr<report_output> text_output::day_block_output(std::string& into) const {
+std::unique_ptr<report_output> text_output::output_apart(std::string& into) const {
   return std::make_unique<text_output>(into);
 }
 
-void text_output::write_day_blocks(const std::string& blocks) {
-  out_.write_through(blocks.data(), blocks.size());
+void text_output::write_made_apart(const std::string& text) {
+  out_.write_through(text.data(), text.size());
 }

@@ -24,8 +24,8 @@ class text_output final : public report_output {
   void system_day(std::uint32_t day, double seconds) override;
   void system_end(bool day_opened, std::uint32_t last_day, double last_day_seconds,
                   double total) override;
-  std::unique_ptr<report_output> day_block_output(std::string& into) const override;
-  void write_day_blocks(const std::string& blocks) override;
+  std::unique_ptr<report_output> output_apart(std::string& into) const override;
+  void write_made_apart(const std::string& text) override;
 
  private:
   report_text out_;
