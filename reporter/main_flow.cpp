@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 #include <new>
+#include <optional>
 
 #include "common/fatal_error.h"
 #include "common/host.h"
@@ -14,8 +15,10 @@
 #include "reporter/log_errors.h"
 #include "reporter/output_choice.h"
 #include "reporter/period.h"
+#include "reporter/reading_settings.h"
 #include "reporter/records_pass.h"
 #include "reporter/reports.h"
+#include "reporter/system_report_apart.h"
 
 namespace {
 
@@ -44,13 +47,19 @@ void refuse_special_log(const std::string& path) {
 // The reports in their fixed order, each table released where its last report is done.
 void run_reports(const report_flags& flags, const log_paths& paths, const report_period& period,
                  report_output& out) {
-  if (flags.overall_tasks || flags.daily_tasks || flags.overall_programs || flags.daily_programs) {
-    refuse_special_log(paths.master);
-  }
+  const bool master_reports =
+      flags.overall_tasks || flags.daily_tasks || flags.overall_programs || flags.daily_programs;
+  if (master_reports) refuse_special_log(paths.master);
   if (flags.system_usage) refuse_special_log(paths.system);
   master_log_reader master_log(paths.master);
   master_log.select(period);
   system_log_reader system_log(paths.system);
+  // The system report reads a log of its own; on a machine of more than one processor it
+  // runs beside the master log's reports and is written in its place.
+  std::optional<system_report_apart> system_report;
+  if (flags.system_usage && master_reports && reading_settings_from_environment().threads > 1) {
+    system_report.emplace(system_log, period, out);
+  }
   auto tasks = std::make_unique<task_table>();
   auto programs = std::make_unique<program_table>();
 
@@ -65,7 +74,11 @@ void run_reports(const report_flags& flags, const log_paths& paths, const report
   if (flags.overall_programs) report_overall_programs(master_log, *programs, out);
   if (flags.daily_programs) report_daily_programs(master_log, *programs, out);
   programs.reset();
-  if (flags.system_usage) report_system_usage(system_log, period, out);
+  if (system_report && system_report->started()) {
+    system_report->write_in_place(out);
+  } else if (flags.system_usage) {
+    report_system_usage(system_log, period, out);
+  }
   out.finish();
 }
 

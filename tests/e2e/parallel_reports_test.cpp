@@ -34,10 +34,12 @@ std::string run_on(const char* date, const std::string& name, const std::string&
 
 // Runs the reports on one thread and on several, expects the same of each, and gives the
 // result.
-process_result same_reports(const std::string& log, const std::vector<std::string>& arguments) {
+process_result same_reports(const std::string& log, const std::vector<std::string>& arguments,
+                            const std::optional<std::string>& system_log =
+                                "on  88 01 04 08:00:00.00\noff 88 01 04 17:00:00.00\n") {
   temp_dir logs;
   logs.write("WEXO.UTG", log);
-  logs.write("SYSUSAGE.UTG", "on  88 01 04 08:00:00.00\noff 88 01 04 17:00:00.00\n");
+  if (system_log) logs.write("SYSUSAGE.UTG", *system_log);
   const process_result single = run_wexa_in(logs, arguments, one_thread);
   for (const environment& settings : thread_settings) {
     SCOPED_TRACE(settings.at("WEXA_THREADS").value_or("") + " threads");
@@ -127,6 +129,40 @@ TEST(parallel_reports, the_program_limit_crossed_in_a_late_chunk_ends_alike) {
   EXPECT_EQ(result.exit_code, 2);
   EXPECT_EQ(result.err, wexa_banner + "WEXA: Out of Memory\n");
   EXPECT_NE(result.out.find("Total task usage:"), std::string::npos);
+}
+
+// The system report runs beside the others where there are threads, and comes out in its
+// place: after them, its failure after their text, and not at all when they fail first.
+TEST(parallel_reports, the_system_report_comes_in_its_place_and_fails_there) {
+  std::string log;
+  for (int i = 0; i < 200; ++i) log += run_on(i < 100 ? "88 01 04" : "88 01 05", "edit", "a");
+  std::string system_log;
+  for (int day = 1; day <= 28; ++day) {
+    char lines[80];
+    std::snprintf(lines, sizeof lines, "on  88 02 %02d 08:00:00.00\noff 88 02 %02d 17:30:00.00\n",
+                  day, day);
+    system_log += lines;
+  }
+  const process_result valid = same_reports(log, every_report, system_log);
+  EXPECT_EQ(valid.exit_code, 0) << valid.err;
+  EXPECT_NE(valid.out.find("Daily program usage:"), std::string::npos);
+  EXPECT_LT(valid.out.find("Daily program usage:"), valid.out.find("System Usage Totals:"));
+
+  const process_result invalid_system =
+      same_reports(log, every_report, system_log + "on  junk\n" + system_log);
+  EXPECT_EQ(invalid_system.exit_code, 3);
+  EXPECT_NE(invalid_system.err.find("SYSUSAGE.UTG"), std::string::npos) << invalid_system.err;
+  EXPECT_NE(invalid_system.out.find("System usage on 27 February 1988 was"), std::string::npos);
+
+  const process_result missing_system = same_reports(log, every_report, std::nullopt);
+  EXPECT_EQ(missing_system.exit_code, 2);
+  EXPECT_NE(missing_system.out.find("Daily program usage:"), std::string::npos);
+
+  const process_result invalid_master =
+      same_reports(log + "junk\n", every_report, system_log + "on  junk\n");
+  EXPECT_EQ(invalid_master.exit_code, 3);
+  EXPECT_NE(invalid_master.err.find("WEXO.UTG"), std::string::npos) << invalid_master.err;
+  EXPECT_EQ(invalid_master.out.find("System Usage"), std::string::npos);
 }
 
 }  // namespace
