@@ -24,14 +24,6 @@
 
 namespace {
 
-reading_settings on_threads(int threads, std::size_t chunk_bytes) {
-  reading_settings settings;
-  settings.threads = threads;
-  settings.fewest_bytes_for_threads = 0;
-  settings.chunk_size = chunk_bytes;
-  return settings;
-}
-
 const reading_settings one_thread = on_threads(1, std::size_t{1} << 17);
 
 // Chunks of about a line, of a few lines, of several days, and as the reporter reads.

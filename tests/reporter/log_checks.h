@@ -14,10 +14,21 @@
 #include "common/fatal_error.h"
 #include "reporter/exit_codes.h"
 #include "reporter/logged_reading.h"
+#include "reporter/reading_settings.h"
 #include "support/temp_dir.h"
 
 // Checks shared by the tests of the log readers and the tables, and the readings and
 // records they use.
+
+/// Settings that read a log of any size on `threads` threads (1: the calling thread alone)
+/// in chunks of `chunk_bytes`.
+inline reading_settings on_threads(int threads, std::size_t chunk_bytes) {
+  reading_settings settings;
+  settings.threads = threads;
+  settings.fewest_bytes_for_threads = 0;
+  settings.chunk_size = chunk_bytes;
+  return settings;
+}
 
 /// A reading as the reporter reads it from a log, of the given local date and time.
 inline logged_reading logged_at(int year, int month, int day, int hours, int minutes, int seconds,

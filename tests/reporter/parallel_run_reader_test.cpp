@@ -90,14 +90,6 @@ pass_result read_pass(const std::string& path, const reading_settings& settings)
   return result;
 }
 
-reading_settings threads(int count, std::size_t chunk_size) {
-  reading_settings settings;
-  settings.threads = count;
-  settings.fewest_bytes_for_threads = 0;
-  settings.chunk_size = chunk_size;
-  return settings;
-}
-
 class parallel_reading : public testing::Test {
  protected:
   // Reads the log on this thread and in chunks of each size on several threads, and
@@ -105,13 +97,13 @@ class parallel_reading : public testing::Test {
   void expect_same_passes(const std::string& log, const std::vector<std::size_t>& chunk_sizes = {
                                                       1, 7, 64, 383, 384, 385, 1000, 4096}) {
     directory_.write("WEXO.UTG", log);
-    const pass_result direct = read_pass(directory_.file("WEXO.UTG"), threads(1, 0));
+    const pass_result direct = read_pass(directory_.file("WEXO.UTG"), on_threads(1, 0));
     for (const std::size_t chunk_size : chunk_sizes) {
       for (const int count : {2, 8}) {
         SCOPED_TRACE("chunks of " + std::to_string(chunk_size) + " bytes, " +
                      std::to_string(count) + " threads");
         const pass_result threaded =
-            read_pass(directory_.file("WEXO.UTG"), threads(count, chunk_size));
+            read_pass(directory_.file("WEXO.UTG"), on_threads(count, chunk_size));
         EXPECT_EQ(threaded.ending, direct.ending);
         ASSERT_EQ(threaded.records.size(), direct.records.size());
         EXPECT_EQ(threaded, direct);
@@ -171,7 +163,7 @@ TEST_F(parallel_reading, an_invalid_line_ends_the_pass_at_its_line_in_any_chunk)
       // Chunks of 100 bytes begin where lines begin; chunks of 150 cut every other line.
       expect_same_passes(log, {100, 150, 1000, 4096});
       directory_.write("WEXO.UTG", log);
-      EXPECT_EQ(read_pass(directory_.file("WEXO.UTG"), threads(8, 100)).ending,
+      EXPECT_EQ(read_pass(directory_.file("WEXO.UTG"), on_threads(8, 100)).ending,
                 "WEXA: invalid data in WEXO.UTG around line " + std::to_string(at + 1) + "\n");
     }
   }
@@ -197,7 +189,8 @@ TEST_F(parallel_reading, a_log_that_grows_while_it_is_read_is_read_to_its_new_en
   const std::string last = record("88 01 05", "2.00", "appended", "arguments");
   std::string rest = last.substr(20);
   for (int i = 0; i < 50; ++i) rest += record("88 01 06", "3.00", "after", std::to_string(i));
-  for (const reading_settings& settings : {threads(1, 0), threads(4, 64), threads(8, 4096)}) {
+  for (const reading_settings& settings :
+       {on_threads(1, 0), on_threads(4, 64), on_threads(8, 4096)}) {
     SCOPED_TRACE(std::to_string(settings.threads) + " threads");
     directory_.write("WEXO.UTG", head + last.substr(0, 20));
     std::thread logger([&] {
@@ -213,7 +206,7 @@ TEST_F(parallel_reading, a_log_that_grows_while_it_is_read_is_read_to_its_new_en
     ASSERT_EQ(pass.records.size(), 351u);
     EXPECT_NE(pass.records[300].find("appended / arguments"), std::string::npos)
         << pass.records[300];
-    EXPECT_EQ(pass, read_pass(directory_.file("WEXO.UTG"), threads(1, 0)));
+    EXPECT_EQ(pass, read_pass(directory_.file("WEXO.UTG"), on_threads(1, 0)));
   }
 }
 
@@ -222,7 +215,7 @@ TEST_F(parallel_reading, a_log_that_grows_while_it_is_read_is_read_to_its_new_en
 TEST_F(parallel_reading, a_reader_reads_pass_after_pass) {
   const std::string log = varied_records(300);
   directory_.write("WEXO.UTG", log);
-  master_log_reader log_reader(directory_.file("WEXO.UTG"), threads(4, 64));
+  master_log_reader log_reader(directory_.file("WEXO.UTG"), on_threads(4, 64));
   for (int pass = 0; pass < 5; ++pass) {
     log_reader.open();
     int records = 0;
