@@ -112,11 +112,10 @@ class task_days final : public day_counting {
                  std::size_t stretch_count, report_output& out) const override {
     task_table& tasks = static_cast<task_tally&>(room).tasks;
     tasks.clear();
-    for (std::size_t s = 0; s < stretch_count; ++s) {
-      for (const parsed_run* run = stretches[s].first; run != stretches[s].end; ++run) {
-        tasks.add_run(*run);
-      }
-    }
+    for_each_run(stretches, stretch_count, [&tasks](const parsed_run& run) {
+      tasks.add_run(run);
+      return true;
+    });
     task_block(day, tasks, out);
     return true;
   }
@@ -141,15 +140,15 @@ class program_days final : public day_counting {
   bool count_day(tally& room, const open_day& day, const run_stretch* stretches,
                  std::size_t stretch_count, report_output& out) const override {
     day_usage& usage = static_cast<usage_tally&>(room).usage;
-    for (std::size_t s = 0; s < stretch_count; ++s) {
-      for (const parsed_run* run = stretches[s].first; run != stretches[s].end; ++run) {
-        const int position = programs_.find_held(*run);
-        if (position < 0) {
-          usage.clear();
-          return false;
-        }
-        usage.add(position, run->elapsed);
-      }
+    const bool all_held =
+        for_each_run(stretches, stretch_count, [this, &usage](const parsed_run& run) {
+          const int position = programs_.find_held(run);
+          if (position >= 0) usage.add(position, run.elapsed);
+          return position >= 0;
+        });
+    if (!all_held) {
+      usage.clear();
+      return false;
     }
     program_block(day, programs_, usage, out);
     usage.clear();

@@ -35,6 +35,18 @@ struct run_stretch {
   const parsed_run* end;
 };
 
+/// Visits the runs of `count` stretches in log order, as long as `visit` gives true; false
+/// when it gave false.
+template <typename Visit>
+bool for_each_run(const run_stretch* stretches, std::size_t count, Visit visit) {
+  for (std::size_t s = 0; s < count; ++s) {
+    for (const parsed_run* run = stretches[s].first; run != stretches[s].end; ++run) {
+      if (!visit(*run)) return false;
+    }
+  }
+  return true;
+}
+
 /// What a daily report makes of each day's runs: a day is the runs that follow one another
 /// with the same start date. A day is counted either run by run on the calling thread (the
 /// `alone` calls), or whole by count_day, on any thread, from runs that the reader's threads

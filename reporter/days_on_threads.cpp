@@ -272,9 +272,10 @@ bool day_pass::go_alone() {
   if (stopped_) return false;
   alone_ = true;
   days_.start_alone();
-  for (const run_stretch& stretch : alone_stretches_) {
-    for (const parsed_run* run = stretch.first; run != stretch.end; ++run) days_.add_alone(*run);
-  }
+  for_each_run(alone_stretches_.data(), alone_stretches_.size(), [this](const parsed_run& run) {
+    days_.add_alone(run);
+    return true;
+  });
   std::lock_guard<std::mutex> lock(mutex_);
   gathering_from_ = no_chunk;
   keep_what_is_needed();
