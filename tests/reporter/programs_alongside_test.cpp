@@ -9,6 +9,7 @@
 #include "reporter/exit_codes.h"
 #include "reporter/log_checks.h"
 #include "reporter/master_log_reader.h"
+#include "reporter/period.h"
 #include "reporter/table_builds.h"
 #include "reporter/tables.h"
 #include "support/temp_dir.h"
@@ -85,6 +86,40 @@ TEST_F(programs_alongside, a_filled_program_table_is_kept) {
   build_task_table(log_, *tasks_, programs_.get());
   EXPECT_EQ(tasks_->size(), 2);
   EXPECT_EQ(program_lines(*programs_), (std::vector<std::string>{"edit|1|1.50"}));
+}
+
+// A log read on threads fills the same program table alongside the task table as one read
+// on the calling thread, for chunks of any size, also when runs outside the period pass by
+// after the last one counted.
+TEST_F(programs_alongside, the_table_filled_on_threads_is_the_table_of_one_thread) {
+  std::string text;
+  for (int i = 0; i < 6000; ++i) {
+    char line[128];
+    std::snprintf(line, sizeof line,
+                  "88 %02d %02d 09:00:00.00 88 01 04 09:00:01.50 | %d.%02d {[p%d%s]} {[x]}\n",
+                  1 + i / 600, 1 + i / 25 % 24, i % 97, i % 100, i * 7 % 300, i % 3 ? "" : "X");
+    text += line;
+  }
+  directory_.write("WEXO.UTG", text);
+  const report_period whole;
+  const report_period first_months{civil_date{1988, 1, 1}, civil_date{1988, 3, 31}};
+  for (const report_period* period : {&whole, &first_months}) {
+    const auto table_on = [&](const reading_settings& settings) {
+      master_log_reader reader(directory_.file("WEXO.UTG"), settings);
+      reader.select(*period);
+      const auto tasks = std::make_unique<task_table>();
+      const auto programs = std::make_unique<program_table>();
+      build_task_table(reader, *tasks, programs.get());
+      return program_lines(*programs);
+    };
+    const std::vector<std::string> alone = table_on(on_threads(1, 1 << 17));
+    EXPECT_GE(alone.size(), 100u);
+    for (const reading_settings& settings :
+         {on_threads(2, 64), on_threads(3, 300), on_threads(8, 4096), on_threads(8, 1 << 17)}) {
+      EXPECT_EQ(table_on(settings), alone)
+          << settings.threads << " threads, chunks of " << settings.chunk_size;
+    }
+  }
 }
 
 }  // namespace
