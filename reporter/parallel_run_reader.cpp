@@ -49,7 +49,7 @@ struct alignas(128) parallel_run_reader::chunk {
   bool failed = false;           ///< the file ended in a failed read
   int error = 0;                 ///< why, as errno says it
   bool invalid = false;          ///< the parse stopped at a line that is not a run record
-  chunk_state state = chunk_state::free;
+  bool parsed = false;           ///< the parse of what was read last is done
 };
 
 namespace {
@@ -149,13 +149,12 @@ bool parallel_run_reader::open(const std::string& path) {
   pass_over_ = false;
   last_result_ = result::end;
   next_run_ = runs_end_ = nullptr;
-  for (chunk& c : chunks_) c.state = chunk_state::free;
+  for (chunk& c : chunks_) c.parsed = false;
 
   // The first chunk is read here, so that a file that cannot be read from its start (a
   // directory) counts as not opened.
   chunk& first = chunks_[0];
   read_chunk(first);
-  first.state = chunk_state::read;
   next_read_ = read_done_ = 1;
   read_end_ = first.last;
   if (first.failed && first.filled == 0) {
@@ -285,12 +284,11 @@ bool parallel_run_reader::do_a_job(std::unique_lock<std::mutex>& lock, bool read
     chunk& c = chunks_[next_read_ % ring];
     ++next_read_;
     reading_ = true;
-    c.state = chunk_state::reading;
+    c.parsed = false;
     lock.unlock();
     read_chunk(c);
     lock.lock();
     reading_ = false;
-    c.state = chunk_state::read;
     ++read_done_;
     changed();
     // Its parse waits for a thread, and the calling one may be waiting for this chunk.
@@ -307,12 +305,11 @@ bool parallel_run_reader::do_a_job(std::unique_lock<std::mutex>& lock, bool read
   if (can_parse) {
     chunk& c = chunks_[next_parse_ % ring];
     ++next_parse_;
-    c.state = chunk_state::parsing;
     lock.unlock();
     if (!c.loaded) load_chunk(c);
     parse_chunk(c, run_capacity_);
     lock.lock();
-    c.state = chunk_state::parsed;
+    c.parsed = true;
     changed();
     if (consumer_waiting_ && &c == &chunks_[current_ % ring]) current_ready_.notify_one();
     return true;
@@ -379,7 +376,7 @@ void parallel_run_reader::work(int thread) {
 void parallel_run_reader::wait_for_current(std::unique_lock<std::mutex>& lock) {
   // A kept chunk stays parsed in its place until the chunk a ring later is read into it.
   const chunk& c = chunks_[current_ % chunks_.size()];
-  while (current_ >= read_done_ || c.state != chunk_state::parsed) {
+  while (current_ >= read_done_ || !c.parsed) {
     if (do_a_job(lock, false, 0) || wait_briefly(lock)) continue;
     if (keeper_ != nullptr && current_ >= read_done_ && next_read_ == released_ + chunks_.size()) {
       lock.unlock();
@@ -416,7 +413,7 @@ void parallel_run_reader::let_go_of_passed() {
   const std::uint64_t until = passed_ < keep_from_ ? passed_ : keep_from_;
   if (until <= released_) return;
   const std::size_t ring = chunks_.size();
-  for (; released_ < until; ++released_) chunks_[released_ % ring].state = chunk_state::free;
+  released_ = until;
   changed();
   // A free chunk is a read to do, unless a read is under way, which then goes on. A worker
   // that sleeps is woken once half the ring is free, so that it reads on for a while; the

@@ -19,9 +19,10 @@
 /// in log order on the calling thread. Each chunk ends where a line begins, so its lines are
 /// the lines that a log_stream would hand out from the same bytes, pieces of long lines and
 /// a last line without a line end included; and a log that ends inside a line is looked at
-/// again for the rest of it, as a log_stream does. The file is read in order, one chunk at a
-/// time, by whichever thread is free; the chunks wait in a ring of fixed size, so memory
-/// does not grow with the log.
+/// again for the rest of it, as a log_stream does. Where each chunk ends is found in order,
+/// one chunk at a time, by whichever thread is free; the thread that parses a chunk reads its
+/// bytes, so that the threads read the file at once. The chunks wait in a ring of fixed size,
+/// so memory does not grow with the log.
 class parallel_run_reader {
  public:
   /// A reader that uses `threads` threads in all, the calling one included (at least 1), and
@@ -114,7 +115,6 @@ class parallel_run_reader {
 
  private:
   struct chunk;
-  enum class chunk_state : std::uint8_t { free, reading, read, parsing, parsed };
 
   result next_from_chunks(const parsed_run*& run);
   // Waits until the chunk the calling thread takes runs from next is parsed, reading and
@@ -150,7 +150,8 @@ class parallel_run_reader {
   char window_[1024];
 
   // Chunk n of a pass waits in chunks_[n % chunks_.size()]. The mutex guards the counts and
-  // the chunks' states; a chunk's contents belong to the one thread that its state lets in.
+  // whether a chunk is parsed; a chunk's contents belong to the one thread that the counts
+  // let in: the reading thread, then the one that parses it, then the calling thread.
   std::mutex mutex_;
   std::condition_variable work_to_do_;
   std::condition_variable current_ready_;
