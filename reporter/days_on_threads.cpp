@@ -163,7 +163,6 @@ class day_pass final : parallel_run_reader::keeper {
   std::uint64_t day_first_chunk_ = 0;
   std::uint64_t stretch_chunk_ = no_chunk;  ///< the chunk of the last stretch gathered
   std::vector<run_stretch> alone_stretches_;
-  std::atomic<bool> stopping_{false};  ///< stopped_, seen without the mutex
 
   std::mutex mutex_;
   std::condition_variable drained_;
@@ -174,7 +173,9 @@ class day_pass final : parallel_run_reader::keeper {
   int pending_ = 0;  ///< jobs posted and not yet counted
   bool writing_ = false;
   bool draining_ = false;
-  bool stopped_ = false;  ///< the first job in posted_ stopped the pass
+  /// The first job in posted_ stopped the pass. Set under the mutex; the calling thread also
+  /// looks at it without, between runs.
+  std::atomic<bool> stopped_{false};
   std::size_t written_days_ = 0;
 };
 
@@ -207,13 +208,13 @@ void day_pass::run() {
 
 bool day_pass::gather() {
   while (log_.read_run_record()) {
-    if (stopping_.load(std::memory_order_relaxed)) return false;
+    if (stopped_.load(std::memory_order_relaxed)) return false;
     const logged_reading& start = log_.start_reading();
     const parsed_run* const run = log_.parsed();
     const std::uint64_t chunk = threads_.chunk_number();
     if (open_.none || !open_.holds(start)) {
       if (!open_.none) close_day(chunk);
-      if (stopping_.load(std::memory_order_relaxed)) return false;
+      if (stopped_.load(std::memory_order_relaxed)) return false;
       open_day_at(start, chunk);
     }
     if (!alone_) {
@@ -383,7 +384,6 @@ void day_pass::finished(day_job& job) {
       written_days_ += first->days_made;
       if (first->stopped) {
         stopped_ = true;
-        stopping_.store(true, std::memory_order_relaxed);
         break;
       }
       posted_.pop_front();
@@ -411,8 +411,8 @@ void day_pass::keep_what_is_needed() {
 void day_pass::end_stopped() {
   const day_job& stopper = *posted_.front();
   if (stopper.failure) std::rethrow_exception(stopper.failure);
-  // A day needs the alone calls: the log is read again, as far as it has been written
-  // alone, and on from there.
+  // A day needs the alone calls: the pass reads the log again from its start, alone, and
+  // writes only the blocks after those already written.
   const std::size_t written = written_days_;
   log_.open();
   skipping_output rest(out_, written);
