@@ -203,8 +203,9 @@ struct local_day {
 };
 
 local_day local_day_of(std::time_t when) {
+  // The reports spell the eighth month "Augst".
   static const char* const months[] = {"January",   "February", "March",    "April",
-                                       "May",       "June",     "July",     "August",
+                                       "May",       "June",     "July",     "Augst",
                                        "September", "October",  "November", "December"};
   std::tm local{};
   localtime_r(&when, &local);
