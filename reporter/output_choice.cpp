@@ -15,7 +15,7 @@ std::unique_ptr<report_output> make_report_output(output_format format,
     case output_format::html: return std::make_unique<html_output>(stdout, heading);
     case output_format::text: break;
   }
-  return std::make_unique<text_output>();
+  return std::make_unique<text_output>(stdout);
 }
 
 std::unique_ptr<records_output> make_records_output(output_format format,

@@ -13,8 +13,7 @@
 /// gathered before it reads on or before it ends.
 class report_text {
  public:
-  /// Text for standard output.
-  report_text() = default;
+  /// Text for `file` (standard output).
   explicit report_text(std::FILE* file) : file_(file) {}
   /// Text appended to `kept`, which must outlive it.
   explicit report_text(std::string& kept) : kept_(&kept) {}
@@ -63,7 +62,7 @@ class report_text {
   void append_large(const char* value, std::size_t size);
 
   static constexpr std::size_t capacity = 1 << 16;
-  std::FILE* file_ = stdout;
+  std::FILE* file_ = nullptr;
   std::string* kept_ = nullptr;
   std::size_t length_ = 0;
   char buffer_[capacity];

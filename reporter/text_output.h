@@ -8,8 +8,7 @@
 /// standard output when a later line of a log turns out invalid is every block before it.
 class text_output final : public report_output {
  public:
-  /// Text for standard output.
-  text_output() = default;
+  /// Text for `file` (standard output).
   explicit text_output(std::FILE* file) : out_(file) {}
   /// Text appended to `kept`, which must outlive it.
   explicit text_output(std::string& kept) : out_(kept) {}
