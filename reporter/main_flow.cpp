@@ -51,13 +51,14 @@ void run_reports(const report_flags& flags, const log_paths& paths, const report
       flags.overall_tasks || flags.daily_tasks || flags.overall_programs || flags.daily_programs;
   if (master_reports) refuse_special_log(paths.master);
   if (flags.system_usage) refuse_special_log(paths.system);
-  master_log_reader master_log(paths.master);
+  const reading_settings settings = reading_settings_from_environment();
+  master_log_reader master_log(paths.master, settings);
   master_log.select(period);
   system_log_reader system_log(paths.system);
   // The system report reads a log of its own; on a machine of more than one processor it
   // runs beside the master log's reports and is written in its place.
   std::optional<system_report_apart> system_report;
-  if (flags.system_usage && master_reports && reading_settings_from_environment().threads > 1) {
+  if (flags.system_usage && master_reports && settings.threads > 1) {
     system_report.emplace(system_log, period, out);
   }
   auto tasks = std::make_unique<task_table>();
@@ -94,9 +95,8 @@ int run_request(const reporter_request& request, const report_period& period,
   switch (request.what) {
     case reporter_request::action::records: {
       refuse_special_log(paths.master);
-      reading_settings one_thread;
-      one_thread.threads = 1;
-      master_log_reader master_log(paths.master, one_thread);
+      // The records hold their fields whole, as only the reading on this thread keeps them.
+      master_log_reader master_log(paths.master, reading_settings{});
       master_log.select(period);
       write_records(master_log, *make_records_output(request.format, heading));
       return wexa_exit::ok;
