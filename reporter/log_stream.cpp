@@ -17,7 +17,7 @@ bool log_stream::open(const std::string& path) {
   if (file_ == nullptr) return false;
   failed_ = false;
   at_end_ = false;
-  // A file that cannot be read from its start (a directory) counts as not opened.
+  // A file whose first read fails counts as not opened.
   if (!read_more() && failed_) {
     open_failure_ = std::strerror(read_error_);
     close();

@@ -151,8 +151,8 @@ bool parallel_run_reader::open(const std::string& path) {
   next_run_ = runs_end_ = nullptr;
   for (chunk& c : chunks_) c.parsed = false;
 
-  // The first chunk is read here, so that a file that cannot be read from its start (a
-  // directory) counts as not opened.
+  // The first chunk is read here, so that a file whose first read fails counts as not
+  // opened.
   chunk& first = chunks_[0];
   read_chunk(first);
   next_read_ = read_done_ = 1;
