@@ -143,10 +143,8 @@ TEST(reliability_reporter, damaged_lines_give_their_exit_code_and_message) {
     SCOPED_TRACE(c.name);
     temp_dir logs;
     logs.write(c.log, c.content);
-    process_options options;
-    options.environment["WEXO"] = logs.path();
     const std::string option = std::string(c.log) == "WEXO.UTG" ? "/OP" : "/SY";
-    const process_result result = run_process(WEXA_PATH, {option}, options);
+    const process_result result = run_wexa_in(logs, {option});
     EXPECT_EQ(result.exit_code, c.exit_code);
     EXPECT_EQ(result.err, wexa_banner + c.message);
     // A report that ends has printed its form feed; one that failed has not.
@@ -162,10 +160,7 @@ TEST(reliability_reporter, every_report_in_one_run_ends_cleanly) {
   temp_dir logs;
   logs.write("WEXO.UTG", run + run + reading + reading + "| 2.00 {[CALC]} {[]}\n");
   logs.write("SYSUSAGE.UTG", power);
-  process_options options;
-  options.environment["WEXO"] = logs.path();
-  const process_result result =
-      run_process(WEXA_PATH, {"/OT", "/DT", "/OP", "/DP", "/SY"}, options);
+  const process_result result = run_wexa_in(logs, {"/OT", "/DT", "/OP", "/DP", "/SY"});
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(result.err, wexa_banner);
   EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\f'), 5);

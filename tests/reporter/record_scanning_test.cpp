@@ -14,6 +14,7 @@
 
 #include "common/clock_reading.h"
 #include "common/log_format.h"
+#include "common/readings.h"
 
 namespace {
 
@@ -286,28 +287,15 @@ void for_each_mutation(const std::string& text, check&& each) {
   }
 }
 
-clock_reading reading_of(int year, int month, int day, int hours, int minutes, int seconds,
-                         int hundredths) {
-  clock_reading r;
-  r.year = static_cast<std::uint16_t>(year);
-  r.month = static_cast<std::uint8_t>(month);
-  r.day = static_cast<std::uint8_t>(day);
-  r.hours = static_cast<std::uint8_t>(hours);
-  r.minutes = static_cast<std::uint8_t>(minutes);
-  r.seconds = static_cast<std::uint8_t>(seconds);
-  r.hundredths = static_cast<std::uint8_t>(hundredths);
-  return r;
-}
-
 // Readings as the logger writes them, with two- and three-digit years and every digit
 // value in the fixed-width fields, and a few in the other forms that are read.
 std::vector<std::string> base_readings() {
   return {
-      format_clock_reading(reading_of(1988, 3, 14, 9, 15, 2, 31)),
-      format_clock_reading(reading_of(1999, 12, 31, 23, 59, 58, 7)),
-      format_clock_reading(reading_of(2000, 1, 1, 0, 0, 0, 0)),
-      format_clock_reading(reading_of(2026, 10, 29, 18, 47, 36, 99)),
-      format_clock_reading(reading_of(2099, 6, 5, 4, 3, 1, 80)) + "on",
+      format_clock_reading(at(1988, 3, 14, 9, 15, 2, 31)),
+      format_clock_reading(at(1999, 12, 31, 23, 59, 58, 7)),
+      format_clock_reading(at(2000, 1, 1, 0, 0, 0, 0)),
+      format_clock_reading(at(2026, 10, 29, 18, 47, 36, 99)),
+      format_clock_reading(at(2099, 6, 5, 4, 3, 1, 80)) + "on",
       "  88   1   4\t9: 12:+0. 5",
       "-1 +2 003 4:5:6.7x",
       "65624 1 4 65545:0:0.0 ",
@@ -317,12 +305,12 @@ std::vector<std::string> base_readings() {
 // Run records as the logger writes them: names and arguments short, empty and longer than
 // sixteen bytes, readings on both sides of 2000; and a few in the other forms that are read.
 std::vector<std::string> base_records() {
-  const clock_reading start_1988 = reading_of(1988, 3, 14, 9, 15, 2, 31);
-  const clock_reading end_1988 = reading_of(1988, 3, 14, 9, 22, 40, 6);
-  const clock_reading end_1999 = reading_of(1999, 12, 31, 23, 59, 58, 7);
-  const clock_reading start_2000 = reading_of(2000, 1, 1, 0, 0, 1, 93);
-  const clock_reading start_2026 = reading_of(2026, 10, 29, 18, 47, 36, 99);
-  const clock_reading end_2026 = reading_of(2026, 10, 30, 2, 5, 4, 8);
+  const clock_reading start_1988 = at(1988, 3, 14, 9, 15, 2, 31);
+  const clock_reading end_1988 = at(1988, 3, 14, 9, 22, 40, 6);
+  const clock_reading end_1999 = at(1999, 12, 31, 23, 59, 58, 7);
+  const clock_reading start_2000 = at(2000, 1, 1, 0, 0, 1, 93);
+  const clock_reading start_2026 = at(2026, 10, 29, 18, 47, 36, 99);
+  const clock_reading end_2026 = at(2026, 10, 30, 2, 5, 4, 8);
   return {
       format_run_record(start_1988, end_1988, 457.75, "edit", "report.txt"),
       format_run_record(end_1999, start_2000, -3.5, "C:\\WORDPROC\\BIN\\WP.EXE",
