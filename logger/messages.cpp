@@ -52,6 +52,6 @@ std::string write_failure_message(const char* what, const std::string& path) {
 }
 
 std::string report_failure_message(int error_kind) {
-  return "WEXO: Error - Couldn't write run report to standard output (" +
+  return std::string(error_prefix) + "Couldn't write run report to standard output (" +
          host::describe_error(error_kind) + ")\n";
 }

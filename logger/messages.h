@@ -2,8 +2,11 @@
 
 #include <string>
 
-/// Every error message of the logger starts with this, and the message follows on its line.
+/// Every message of an error that ends the logger starts with this, the message following on
+/// its line.
 inline constexpr char fatal_prefix[] = "WEXO: Fatal Error - ";
+/// A message of an error that the logger reports and goes on from starts with this.
+inline constexpr char error_prefix[] = "WEXO: Error - ";
 
 /// The logger's usage text, line ends included.
 std::string usage_text();
