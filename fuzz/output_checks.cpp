@@ -142,12 +142,23 @@ bool json_lines_shape(std::string_view text) {
   return true;
 }
 
+// The UTF-8 forms of the C1 controls, U+0080 to U+009F.
+bool has_c1_control(std::string_view text) {
+  for (std::size_t at = text.find('\xc2'); at != std::string_view::npos && at + 1 < text.size();
+       at = text.find('\xc2', at + 1)) {
+    const auto next = static_cast<unsigned char>(text[at + 1]);
+    if (next >= 0x80 && next <= 0x9f) return true;
+  }
+  return false;
+}
+
 bool whole_page(std::string_view text) {
   constexpr std::string_view start = "<!DOCTYPE html>\n";
   constexpr std::string_view end = "</html>\n";
   return text.substr(0, start.size()) == start && text.size() >= end.size() &&
          text.substr(text.size() - end.size()) == end && !has_control_byte(text, true) &&
-         valid_utf8(text) && text.find("\xef\xbf\xbe") == std::string_view::npos &&
+         !has_c1_control(text) && valid_utf8(text) &&
+         text.find("\xef\xbf\xbe") == std::string_view::npos &&
          text.find("\xef\xbf\xbf") == std::string_view::npos;
 }
 

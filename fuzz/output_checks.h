@@ -24,8 +24,8 @@ std::optional<std::vector<std::size_t>> csv_field_counts(std::string_view text);
 bool json_lines_shape(std::string_view text);
 
 /// True when the text is a whole page: valid UTF-8 with no control byte but the line feed,
-/// and no U+FFFE or U+FFFF, which XML forbids; it begins with the doctype and ends with
-/// "</html>\n".
+/// no C1 control (U+0080 to U+009F), and no U+FFFE or U+FFFF, which XML forbids; it begins
+/// with the doctype and ends with "</html>\n".
 bool whole_page(std::string_view text);
 
 /// What --check printed: the lines it named in each log, and whether its summary line
