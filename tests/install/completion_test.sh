@@ -101,6 +101,11 @@ expect_among 'wexo|-t|ech' echo
 expect_among 'wexo|-T|ech' echo
 expect 'wexo|cat|no' 'notes.txt'
 expect 'wexo|-t|cat|no' 'notes.txt'
+# A first word that begins with "/": the terse switch, a path, or nothing that runs.
+expect_among 'wexo|/t|ech' echo
+expect 'wexo|/usr/bin/env|cat|no' 'notes.txt'
+expect 'wexo|/q|x' ''
+expect 'wexo|/|x' ''
 
 if [ "$mode" = bash-completion ]; then
   # The command's own completion takes over after the command.
