@@ -1,5 +1,3 @@
-#include "reporter/log_check.h"
-
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -9,6 +7,7 @@
 
 #include "common/fatal_error.h"
 #include "reporter/exit_codes.h"
+#include "reporter/log_check.h"
 #include "reporter/log_errors.h"
 #include "reporter/log_stream.h"
 #include "reporter/power_line.h"
@@ -92,8 +91,6 @@ void print_tally(const char* log_name, const log_tally& tally) {
               tally.lines == 1 ? "" : "s", static_cast<unsigned long>(tally.invalid));
 }
 
-}  // namespace
-
 // The steps of the run record's form, each tried in turn on a line the scanner refused.
 const char* run_record_fault(const char* line) {
   const char* at = line;
@@ -112,11 +109,11 @@ const char* run_record_fault(const char* line) {
   }
   const char* const opening = std::strstr(number_end, "{[");
   if (opening == nullptr) return "no program field \"{[\" after the elapsed seconds";
-  run_record_parts parts;
-  if (scan_run_record(line, parts)) return nullptr;
   if (opening[2] == ']' || opening[2] == '\0' || opening[3] == '}') return "empty program name";
   return "not a run record";
 }
+
+}  // namespace
 
 int check_logs(const std::string& master_log_path, const std::string& system_log_path) {
   const log_tally master = check_lines(master_log_path, "WEXO.UTG", [](const char* line) {

@@ -8,6 +8,3 @@
 /// other log is checked all the same. Returns the exit code: 0 when both logs are clean, 3
 /// when a line is invalid, 2 when a log cannot be opened or read. Changes no log.
 int check_logs(const std::string& master_log_path, const std::string& system_log_path);
-
-/// Why a line that is not a valid run record is none, in plain words.
-const char* run_record_fault(const char* line);
