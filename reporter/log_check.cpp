@@ -10,6 +10,7 @@
 #include "reporter/log_check.h"
 #include "reporter/log_errors.h"
 #include "reporter/log_stream.h"
+#include "reporter/number_text.h"
 #include "reporter/power_line.h"
 #include "reporter/record_scanning.h"
 
@@ -88,7 +89,7 @@ void print_tally(const char* log_name, const log_tally& tally) {
     return;
   }
   std::printf("%s: %lu line%s, %lu invalid", log_name, static_cast<unsigned long>(tally.lines),
-              tally.lines == 1 ? "" : "s", static_cast<unsigned long>(tally.invalid));
+              plural_suffix(tally.lines), static_cast<unsigned long>(tally.invalid));
 }
 
 // The steps of the run record's form, each tried in turn on a line the scanner refused.
