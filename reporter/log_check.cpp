@@ -1,3 +1,5 @@
+#include "reporter/log_check.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -6,8 +8,8 @@
 #include <memory>
 
 #include "common/fatal_error.h"
+#include "common/log_format.h"
 #include "reporter/exit_codes.h"
-#include "reporter/log_check.h"
 #include "reporter/log_errors.h"
 #include "reporter/log_stream.h"
 #include "reporter/number_text.h"
@@ -51,12 +53,16 @@ log_tally check_lines(const std::string& path, const char* log_name, Check check
   auto copy = std::make_unique<char[]>(line_copy_size);
   bool line_goes_on = false;     // the last piece read was cut from a longer line
   const char* reason = nullptr;  // why the line being read is invalid, so far
+  // A line read in more than one piece is longer than the longest line read whole.
+  char long_line[48];
+  std::snprintf(long_line, sizeof long_line, "line longer than %lu characters",
+                static_cast<unsigned long>(longest_line_piece - 1));
   std::uint32_t pieces = 0;
   const auto end_line = [&] {
     if (reason != nullptr) {
       ++tally.invalid;
       std::printf("%s:%lu: %s\n", log_name, static_cast<unsigned long>(tally.lines),
-                  pieces > 1 ? "line longer than 382 characters" : reason);
+                  pieces > 1 ? long_line : reason);
     }
     reason = nullptr;
     pieces = 0;
@@ -117,21 +123,24 @@ const char* run_record_fault(const char* line) {
 }  // namespace
 
 int check_logs(const std::string& master_log_path, const std::string& system_log_path) {
-  const log_tally master = check_lines(master_log_path, "WEXO.UTG", [](const char* line) {
+  // Both names are literals, so each ends in a zero byte.
+  const char* const master_name = reporter_master_log_name.data();
+  const char* const system_name = system_log_name.data();
+  const log_tally master = check_lines(master_log_path, master_name, [](const char* line) {
     run_record_parts parts;
     return scan_run_record(line, parts) ? nullptr : run_record_fault(line);
   });
   power_line_kind last_passed = power_line_kind::repeated;
   const log_tally system =
-      check_lines(system_log_path, "SYSUSAGE.UTG", [&last_passed](const char* line) {
+      check_lines(system_log_path, system_name, [&last_passed](const char* line) {
         logged_reading reading;
         const power_line_kind kind = read_power_line(line, last_passed, reading);
         if (kind == power_line_kind::on || kind == power_line_kind::off) last_passed = kind;
         return power_line_fault(kind);
       });
-  print_tally("WEXO.UTG", master);
+  print_tally(master_name, master);
   std::fputs("; ", stdout);
-  print_tally("SYSUSAGE.UTG", system);
+  print_tally(system_name, system);
   std::fputs("\n", stdout);
   if (!master.opened || !system.opened || !master.read_whole || !system.read_whole) {
     return wexa_exit::cannot_open;
