@@ -5,6 +5,7 @@
 #include <map>
 
 #include "reporter/calendar.h"
+#include "reporter/export_text.h"
 
 namespace {
 
@@ -53,9 +54,7 @@ std::string column_label(std::int64_t start, column_span span) {
   const auto year = static_cast<long long>(date.year);
   char text[64];
   switch (span) {
-    case column_span::day:
-      std::snprintf(text, sizeof text, "%04lld-%02d-%02d", year, date.month, date.day);
-      break;
+    case column_span::day: return iso_date(date);
     case column_span::week: {
       const civil_date thursday = civil_from_days(start + 3);
       const std::int64_t week = (start + 3 - days_from_civil(thursday.year, 1, 1)) / 7 + 1;
@@ -63,9 +62,11 @@ std::string column_label(std::int64_t start, column_span span) {
                     static_cast<long long>(week));
       break;
     }
-    case column_span::month:
-      std::snprintf(text, sizeof text, "%04lld-%02d", year, date.month);
-      break;
+    case column_span::month: {
+      std::string label = iso_date(date);
+      label.resize(label.size() - 3);  // without the "-DD" of the day
+      return label;
+    }
     case column_span::year: std::snprintf(text, sizeof text, "%04lld", year); break;
   }
   return text;
