@@ -29,6 +29,11 @@ std::int64_t days_from_civil(std::int64_t year, std::int64_t month, std::int64_t
   return era * 146097 + day_of_era - 719468;
 }
 
+int weekday_from_days(std::int64_t days) {
+  // Day 0 is a Thursday, weekday 3.
+  return static_cast<int>(days + 3 - 7 * floor_div(days + 3, 7));
+}
+
 double epoch_seconds_of(std::int64_t year, std::int64_t month, std::int64_t day, int hours,
                         int minutes, int seconds, int hundredths) {
   double s = 60 * minutes + hundredths / 100.0 + seconds;

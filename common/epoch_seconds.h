@@ -9,6 +9,10 @@
 /// around, so any numbers give a definite answer.
 std::int64_t days_from_civil(std::int64_t year, std::int64_t month, std::int64_t day);
 
+/// The weekday of the date that lies the given number of days after 1 January 1970, a
+/// Thursday: 0 for Monday to 6 for Sunday, for dates before 1970 too.
+int weekday_from_days(std::int64_t days);
+
 /// Seconds since the start of 31 December 1969 for a date and time given field by field.
 /// Only differences are meaningful.
 double epoch_seconds_of(std::int64_t year, std::int64_t month, std::int64_t day, int hours,

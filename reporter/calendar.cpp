@@ -32,10 +32,12 @@ std::uint32_t max_day(std::uint32_t a, std::uint32_t b) { return a >= b ? a : b;
 // Numbers of 2^31 and above are read back as the wrapped counts of dates before 1900, so
 // every number prints a date and each date that day_number gives prints as itself; the
 // largest number, 4294967295, prints as 30 December 1899.
-civil_date date_of_day(std::uint32_t day) {
+std::int64_t days_since_1970(std::uint32_t day) {
   const std::int64_t count = static_cast<std::int32_t>(day);
-  return civil_from_days(first_day_of_1900 + count - 1);
+  return first_day_of_1900 + count - 1;
 }
+
+civil_date date_of_day(std::uint32_t day) { return civil_from_days(days_since_1970(day)); }
 
 std::string format_date(std::uint32_t day) {
   if (day == 0) return "0 January 1900";

@@ -18,6 +18,9 @@ std::uint32_t max_day(std::uint32_t a, std::uint32_t b);
 
 /// The date of a day number as "4 January 1988"; day 0 is "0 January 1900".
 std::string format_date(std::uint32_t day);
+/// Days from 1 January 1970 to the date of a day number, as days_from_civil counts them
+/// (date_of_day tells which day 0 and the wrapped numbers stand for).
+std::int64_t days_since_1970(std::uint32_t day);
 /// The calendar date of a day number (day 0 is 0 January 1900 only in format_date; here
 /// it is the day before day 1, 31 December 1899).
 civil_date date_of_day(std::uint32_t day);

@@ -13,22 +13,13 @@ std::string other_label(std::size_t count, const char* plural) {
   return "other (" + std::to_string(count) + " " + plural + ")";
 }
 
-std::int64_t floor_div(std::int64_t a, std::int64_t b) {
-  return a / b - ((a % b != 0 && (a < 0) != (b < 0)) ? 1 : 0);
-}
-
-std::int64_t civil_days(std::uint32_t day) {
-  const civil_date date = date_of_day(day);
-  return days_from_civil(date.year, date.month, date.day);
-}
-
 // The first day of the column that holds a day: the day itself, the Monday of its ISO
-// week, or the first of its month or year. 1 January 1970, day 0, was a Thursday.
+// week, or the first of its month or year.
 std::int64_t column_start(std::int64_t days, column_span span) {
   const civil_date date = civil_from_days(days);
   switch (span) {
     case column_span::day: return days;
-    case column_span::week: return days - (days + 3 - 7 * floor_div(days + 3, 7));
+    case column_span::week: return days - weekday_from_days(days);
     case column_span::month: return days_from_civil(date.year, date.month, 1);
     case column_span::year: return days_from_civil(date.year, 1, 1);
   }
@@ -109,7 +100,7 @@ column_chart columns_by_date(const std::string& title, const std::vector<day_amo
   std::int64_t last = 0;
   std::map<std::string, double> series_totals;
   for (std::size_t i = 0; i < amounts.size(); ++i) {
-    const std::int64_t days = civil_days(amounts[i].day);
+    const std::int64_t days = days_since_1970(amounts[i].day);
     first = i == 0 ? days : std::min(first, days);
     last = i == 0 ? days : std::max(last, days);
     series_totals[amounts[i].series] += amounts[i].seconds;
@@ -122,7 +113,9 @@ column_chart columns_by_date(const std::string& title, const std::vector<day_amo
   // Every column from the first to the last, so that the axis runs evenly through time;
   // years, which a damaged date may spread over millennia, only where there are amounts.
   std::map<std::int64_t, std::size_t> column_of;
-  for (const day_amount& amount : amounts) column_of[column_start(civil_days(amount.day), span)];
+  for (const day_amount& amount : amounts) {
+    column_of[column_start(days_since_1970(amount.day), span)];
+  }
   if (!column_of.empty() && span != column_span::year) {
     const std::int64_t end = column_of.rbegin()->first;
     for (std::int64_t start = column_of.begin()->first; start < end;
@@ -149,7 +142,8 @@ column_chart columns_by_date(const std::string& title, const std::vector<day_amo
   for (const day_amount& amount : amounts) {
     const auto found = series_of.find(amount.series);
     const std::size_t series = found != series_of.end() ? found->second : chart.series.size() - 1;
-    chart.seconds[series][column_of[column_start(civil_days(amount.day), span)]] += amount.seconds;
+    chart.seconds[series][column_of[column_start(days_since_1970(amount.day), span)]] +=
+        amount.seconds;
   }
   return chart;
 }

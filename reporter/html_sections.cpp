@@ -36,9 +36,7 @@ std::string label_of(const html_entry& entry) {
 std::string day_heading(std::uint32_t day) {
   static const char* const weekdays[] = {"Monday", "Tuesday",  "Wednesday", "Thursday",
                                          "Friday", "Saturday", "Sunday"};
-  const civil_date date = date_of_day(day);
-  const std::int64_t days = days_from_civil(date.year, date.month, date.day);
-  return iso_date(day) + ", " + weekdays[((days + 3) % 7 + 7) % 7];
+  return iso_date(day) + ", " + weekdays[weekday_from_days(days_since_1970(day))];
 }
 
 std::string cell(const std::string& markup, const char* kind = "n") {

@@ -34,4 +34,18 @@ TEST(civil_from_days, inverts_days_from_civil) {
   }
 }
 
+TEST(weekday_from_days, counts_from_monday_on_both_sides_of_1970) {
+  struct known {
+    std::int64_t days;
+    int weekday;
+  };
+  for (const known& k : {known{0, 3}, known{-1, 2}, known{-3, 0}, known{-4, 6}, known{4, 0},
+                         known{-25567, 0}, known{10957, 5}, known{-719468, 2}}) {
+    EXPECT_EQ(weekday_from_days(k.days), k.weekday) << k.days;
+  }
+  for (std::int64_t days = -1000; days < 1000; ++days) {
+    ASSERT_EQ(weekday_from_days(days + 1), (weekday_from_days(days) + 1) % 7) << days;
+  }
+}
+
 }  // namespace

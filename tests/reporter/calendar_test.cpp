@@ -51,6 +51,18 @@ TEST(calendar, day_numbers_count_from_1_january_1900) {
   EXPECT_EQ(before_first.day, 31);
 }
 
+TEST(calendar, days_since_1970_counts_the_date_of_a_day_number) {
+  EXPECT_EQ(days_since_1970(day_number(1, 1, 70)), 0);
+  EXPECT_EQ(days_since_1970(1), -25567);
+  EXPECT_EQ(days_since_1970(0), -25568);
+  // The largest number wraps to the day before day 0.
+  EXPECT_EQ(days_since_1970(std::numeric_limits<std::uint32_t>::max()), -25569);
+  for (const std::uint32_t number : {0u, 1u, 32142u, 2147483647u, 2147483648u, 4294967295u}) {
+    const civil_date date = date_of_day(number);
+    EXPECT_EQ(days_since_1970(number), days_from_civil(date.year, date.month, date.day)) << number;
+  }
+}
+
 TEST(calendar, months_and_days_out_of_range_roll_over_into_real_dates) {
   struct rolled {
     std::int16_t month, day, year;
