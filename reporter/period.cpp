@@ -13,10 +13,11 @@ constexpr std::int64_t most_days_back = 99999;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// The word, in any letter case, is the word given in small letters.
+// The word, in any letter case, is the word given in small letters: as long, and the same
+// bytes but for the case of letters.
 bool same_word(std::string_view word, std::string_view small_letters) {
   return word.size() == small_letters.size() &&
-         folded_compare(std::string(word).c_str(), small_letters.data(), word.size()) == 0;
+         folded_compare(word.data(), small_letters.data(), word.size()) == 0;
 }
 
 // The value of a run of digits; none when a character is no digit or the run is empty.
