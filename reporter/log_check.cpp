@@ -7,7 +7,6 @@
 #include <cstring>
 #include <memory>
 
-#include "common/fatal_error.h"
 #include "common/log_format.h"
 #include "reporter/exit_codes.h"
 #include "reporter/log_errors.h"
@@ -27,14 +26,9 @@ struct log_tally {
 };
 
 // The message of a failure to open or read a log, written at once, as the reports would end.
-template <typename Thrower>
-void report_failure(Thrower thrower) {
-  try {
-    thrower();
-  } catch (const fatal_error& failure) {
-    std::fflush(stdout);
-    std::fputs(failure.what(), stderr);
-  }
+void report_failure(const std::string& message) {
+  std::fflush(stdout);
+  std::fputs(message.c_str(), stderr);
 }
 
 // Reads every line of a log and hands it to `check`, which gives the reason a line is
@@ -46,7 +40,7 @@ log_tally check_lines(const std::string& path, const char* log_name, Check check
   log_tally tally;
   auto stream = std::make_unique<log_stream>();
   if (!stream->open(path)) {
-    report_failure([&] { throw_cannot_open(path, stream->open_failure()); });
+    report_failure(cannot_open_message(path, stream->open_failure()));
     return tally;
   }
   tally.opened = true;
@@ -77,7 +71,7 @@ log_tally check_lines(const std::string& path, const char* log_name, Check check
   }
   end_line();
   tally.read_whole = !stream->failed();
-  if (!tally.read_whole) report_failure([&] { throw_cannot_read(path); });
+  if (!tally.read_whole) report_failure(cannot_read_message(path));
   return tally;
 }
 

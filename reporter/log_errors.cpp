@@ -5,13 +5,20 @@
 #include "common/fatal_error.h"
 #include "reporter/exit_codes.h"
 
+std::string cannot_open_message(const std::string& path, const std::string& reason) {
+  return "WEXO: Couldn't open input file \"" + path + "\"\nWEXA: " + reason + "\n";
+}
+
+std::string cannot_read_message(const std::string& path) {
+  return "WEXA: Couldn't read input file \"" + path + "\"\n";
+}
+
 void throw_cannot_open(const std::string& path, const std::string& reason) {
-  throw fatal_error("WEXO: Couldn't open input file \"" + path + "\"\nWEXA: " + reason + "\n",
-                    wexa_exit::cannot_open);
+  throw fatal_error(cannot_open_message(path, reason), wexa_exit::cannot_open);
 }
 
 void throw_cannot_read(const std::string& path) {
-  throw fatal_error("WEXA: Couldn't read input file \"" + path + "\"\n", wexa_exit::cannot_open);
+  throw fatal_error(cannot_read_message(path), wexa_exit::cannot_open);
 }
 
 void throw_invalid_data(const char* log_name, std::uint32_t line_number) {
