@@ -1,6 +1,5 @@
 #include "reporter/master_log_reader.h"
 
-#include <cstring>
 #include <filesystem>
 #include <new>
 #include <system_error>
@@ -11,20 +10,7 @@
 #include "reporter/record_scanning.h"
 
 static_assert(scan_room <= room_after_line, "the scanners look past the end of a line");
-
-namespace {
-
-// Copies a field into a record's buffer and ends it with a zero byte. The copy goes in
-// blocks of 16 bytes, which may take up to 15 bytes past the field from the room after the
-// line and write them into the buffer behind the copy's zero byte.
-template <std::size_t capacity>
-void copy_field(const char* field, std::size_t length, char (&into)[capacity]) {
-  static_assert(capacity % 16 == 0 && room_after_line >= 15);
-  for (std::size_t done = 0; done < length; done += 16) std::memcpy(into + done, field + done, 16);
-  into[length] = '\0';
-}
-
-}  // namespace
+static_assert(room_after_line >= 15, "a field's copy reads up to 15 bytes past it");
 
 master_log_reader::master_log_reader(std::string path)
     : master_log_reader(std::move(path), reading_settings_from_environment()) {}

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "reporter/logged_reading.h"
 #include "reporter/run_keys.h"
@@ -14,7 +15,8 @@ inline constexpr std::size_t kept_argument_length = sizeof run_record::argument_
 /// A run record as a worker found it in its line, in one cache line: what the tables need to
 /// count it, with its keys built, and the day number of its start. The fields stay in the
 /// line, cut to what a run_record keeps, and hold no zero byte; 16 bytes may be read from the
-/// start of each. The readings are kept apart (run_readings).
+/// start of each, and 15 past its end, from the line or the room after it. The readings are
+/// kept apart (run_readings).
 struct alignas(64) parsed_run {
   run_keys keys;
   double elapsed;
@@ -27,6 +29,16 @@ struct alignas(64) parsed_run {
   const char* argument_string() const { return program_name + argument_offset; }
 };
 static_assert(sizeof(parsed_run) == 64);
+
+/// Copies a field of a parsed run into a buffer that holds it and ends it with a zero byte.
+/// The copy goes in blocks of 16 bytes, which may read up to 15 bytes past the field and
+/// write them into the buffer behind the zero byte.
+template <std::size_t capacity>
+void copy_field(const char* field, std::size_t length, char (&into)[capacity]) {
+  static_assert(capacity % 16 == 0);
+  for (std::size_t done = 0; done < length; done += 16) std::memcpy(into + done, field + done, 16);
+  into[length] = '\0';
+}
 
 /// The two readings of a parsed run.
 struct run_readings {

@@ -44,13 +44,6 @@ program_entry* new_program_entry(const char* program_name) {
 // The length of a name that ends in a zero byte, which is counted only for a new entry.
 constexpr std::size_t unknown_length = static_cast<std::size_t>(-1);
 
-// A field of a parsed run, copied with its zero byte into a buffer that holds it.
-template <std::size_t capacity>
-void copy_field(const char* field, std::size_t length, char (&into)[capacity]) {
-  std::memcpy(into, field, length);
-  into[length] = '\0';
-}
-
 void release(program_entry* entry) {
   delete[] entry->program_name;
   delete entry;
