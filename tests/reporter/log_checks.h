@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -14,7 +16,9 @@
 #include "common/fatal_error.h"
 #include "reporter/exit_codes.h"
 #include "reporter/logged_reading.h"
+#include "reporter/parsed_run.h"
 #include "reporter/reading_settings.h"
+#include "reporter/tables.h"
 #include "support/temp_dir.h"
 
 // Checks shared by the tests of the log readers and the tables, and the readings and
@@ -58,6 +62,47 @@ inline std::string text_of(const logged_reading& r) {
   std::snprintf(text, sizeof text, "%d %d %d %d:%d:%d.%d", r.year, r.month, r.day, r.hours,
                 r.minutes, r.seconds, r.hundredths);
   return text;
+}
+
+/// A line's bytes around the fields of a parsed run, with room after them for its reads.
+struct run_line {
+  char bytes[2 + kept_name_length + 5 + kept_argument_length + 2 + 32];
+};
+
+/// The run of the name and argument string, cut to what a run record keeps, as a worker
+/// parses it from its line: the fields stand in `line` as "{[name]} {[arguments]}".
+inline parsed_run parsed_run_of(const char* name, const char* arguments, double elapsed,
+                                run_line& line) {
+  const std::size_t name_length = std::min(std::strlen(name), kept_name_length);
+  const std::size_t argument_length = std::min(std::strlen(arguments), kept_argument_length);
+  std::memset(line.bytes, 0, sizeof line.bytes);
+  char* const name_at = line.bytes + 2;
+  char* const arguments_at = name_at + name_length + 5;
+  std::memcpy(line.bytes, "{[", 2);
+  std::memcpy(name_at, name, name_length);
+  std::memcpy(name_at + name_length, "]} {[", 5);
+  std::memcpy(arguments_at, arguments, argument_length);
+  std::memcpy(arguments_at + argument_length, "]}", 2);
+  parsed_run run{};
+  run.keys = make_run_keys(name_at, name_length, arguments_at, argument_length);
+  run.elapsed = elapsed;
+  run.program_name = name_at;
+  run.argument_offset = static_cast<std::uint16_t>(arguments_at - name_at);
+  run.program_name_length = static_cast<std::uint8_t>(name_length);
+  run.argument_length = static_cast<std::uint8_t>(argument_length);
+  return run;
+}
+
+/// The entries of a program table in order, each as "name|runs|seconds".
+inline std::vector<std::string> program_lines(const program_table& programs) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < programs.size(); ++i) {
+    char line[256];
+    std::snprintf(line, sizeof line, "%s|%u|%.2f", programs[i].program_name, programs[i].run_count,
+                  programs[i].active_seconds);
+    lines.push_back(line);
+  }
+  return lines;
 }
 
 /// Runs the call and returns the message and exit code of the fatal error it ends with;

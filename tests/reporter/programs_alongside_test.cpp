@@ -27,17 +27,6 @@ class programs_alongside : public testing::Test {
     directory_.write("WEXO.UTG", text);
   }
 
-  static std::vector<std::string> program_lines(const program_table& programs) {
-    std::vector<std::string> lines;
-    for (int i = 0; i < programs.size(); ++i) {
-      char line[64];
-      std::snprintf(line, sizeof line, "%s|%u|%.2f", programs[i].program_name,
-                    programs[i].run_count, programs[i].active_seconds);
-      lines.push_back(line);
-    }
-    return lines;
-  }
-
   temp_dir directory_;
   master_log_reader log_{directory_.file("WEXO.UTG")};
   std::unique_ptr<task_table> tasks_ = std::make_unique<task_table>();

@@ -74,9 +74,13 @@ class tables : public testing::Test {
  protected:
   // The run as the master log reader would hand it on.
   void set_run(const char* name, const char* arguments, double elapsed) {
-    std::snprintf(run_.program_name, sizeof run_.program_name, "%s", name);
-    std::snprintf(run_.argument_string, sizeof run_.argument_string, "%s", arguments);
-    run_.elapsed = elapsed;
+    run_ = parsed_run_of(name, arguments, elapsed, line_);
+  }
+
+  // Position of the name in the program table, as find_entry gives it for a run of it.
+  int find_entry(const char* name) {
+    set_run(name, "", 0.0);
+    return programs_.find_entry(run_);
   }
 
   std::vector<std::string> task_lines() const {
@@ -90,17 +94,6 @@ class tables : public testing::Test {
     return lines;
   }
 
-  std::vector<std::string> program_lines() const {
-    std::vector<std::string> lines;
-    for (int i = 0; i < programs_.size(); ++i) {
-      char line[256];
-      std::snprintf(line, sizeof line, "%s|%u|%.2f", programs_[i].program_name,
-                    programs_[i].run_count, programs_[i].active_seconds);
-      lines.push_back(line);
-    }
-    return lines;
-  }
-
   // Expects the call to end the reporter with the out-of-memory exit.
   template <typename call>
   static void expect_out_of_memory(call&& body) {
@@ -108,7 +101,8 @@ class tables : public testing::Test {
               std::make_pair(std::string("WEXA: Out of Memory\n"), wexa_exit::out_of_memory));
   }
 
-  run_record run_;
+  run_line line_;
+  parsed_run run_;
   // The tables are large; they live on the heap as the reporter keeps them.
   std::unique_ptr<task_table> task_holder_ = std::make_unique<task_table>();
   std::unique_ptr<program_table> program_holder_ = std::make_unique<program_table>();
@@ -142,7 +136,7 @@ TEST_F(tables, runs_share_an_entry_by_folded_name_and_first_ten_argument_charact
     set_run(name, "ignored", 1.0);
     programs_.add_run(run_);
   }
-  EXPECT_EQ(program_lines(),
+  EXPECT_EQ(program_lines(programs_),
             (std::vector<std::string>{"EDIT|5|5.00", "CALC|2|2.00", "EDITOR|1|1.00"}));
 }
 
@@ -205,7 +199,7 @@ TEST_F(tables, the_program_table_holds_4096_entries_and_the_next_new_program_is_
 
   set_run("p4096", "", 1.0);
   expect_out_of_memory([&] { programs_.add_run(run_); });
-  expect_out_of_memory([&] { programs_.find_entry("zzz"); });
+  expect_out_of_memory([&] { find_entry("zzz"); });
   EXPECT_EQ(programs_.size(), program_table_size);
   // The form that gives up instead: false for the new program, and it still counts an
   // existing one.
@@ -214,7 +208,7 @@ TEST_F(tables, the_program_table_holds_4096_entries_and_the_next_new_program_is_
   set_run("P0001", "", 1.0);
   EXPECT_TRUE(programs_.try_add_run(run_));
   EXPECT_EQ(programs_[1].run_count, 2u);
-  EXPECT_EQ(programs_.find_entry("p4095"), 4095);
+  EXPECT_EQ(find_entry("p4095"), 4095);
 }
 
 TEST_F(tables, find_entry_finds_every_name_and_inserts_a_missing_one_in_order) {
@@ -222,19 +216,19 @@ TEST_F(tables, find_entry_finds_every_name_and_inserts_a_missing_one_in_order) {
     set_run(name, "", 10.0);
     programs_.add_run(run_);
   }
-  EXPECT_EQ(programs_.find_entry("a_b"), 0);
-  EXPECT_EQ(programs_.find_entry("aab"), 1);
-  EXPECT_EQ(programs_.find_entry("CALC"), 2);
-  EXPECT_EQ(programs_.find_entry("edit"), 3);
-  EXPECT_EQ(programs_.find_entry("WC"), 4);
+  EXPECT_EQ(find_entry("a_b"), 0);
+  EXPECT_EQ(find_entry("aab"), 1);
+  EXPECT_EQ(find_entry("CALC"), 2);
+  EXPECT_EQ(find_entry("edit"), 3);
+  EXPECT_EQ(find_entry("WC"), 4);
 
-  EXPECT_EQ(programs_.find_entry("Date"), 3);
-  EXPECT_EQ(programs_.find_entry("zip"), 6);
-  EXPECT_EQ(programs_.find_entry("@"), 0);
-  EXPECT_EQ(program_lines(),
+  EXPECT_EQ(find_entry("Date"), 3);
+  EXPECT_EQ(find_entry("zip"), 6);
+  EXPECT_EQ(find_entry("@"), 0);
+  EXPECT_EQ(program_lines(programs_),
             (std::vector<std::string>{"@|0|0.00", "A_B|1|10.00", "AAB|1|10.00", "calc|1|10.00",
                                       "Date|0|0.00", "EDIT|1|10.00", "wc|1|10.00", "zip|0|0.00"}));
-  EXPECT_EQ(programs_.find_entry("date"), 4);
+  EXPECT_EQ(find_entry("date"), 4);
   set_run("ZIP", "x", 1.0);
   EXPECT_EQ(programs_.find_entry(run_), 7);  // a run's name is found as the name alone
 
@@ -248,14 +242,52 @@ TEST_F(tables, find_entry_finds_every_name_and_inserts_a_missing_one_in_order) {
   EXPECT_EQ(programs_.size(), 8);
 
   programs_.clear_usage();
-  EXPECT_EQ(program_lines(),
+  EXPECT_EQ(program_lines(programs_),
             (std::vector<std::string>{"@|0|0.00", "A_B|0|0.00", "AAB|0|0.00", "calc|0|0.00",
                                       "Date|0|0.00", "EDIT|0|0.00", "wc|0|0.00", "zip|0|0.00"}));
 }
 
 TEST_F(tables, find_entry_in_an_empty_table_makes_the_first_entry) {
-  EXPECT_EQ(programs_.find_entry("edit"), 0);
-  EXPECT_EQ(program_lines(), (std::vector<std::string>{"edit|0|0.00"}));
+  EXPECT_EQ(find_entry("edit"), 0);
+  EXPECT_EQ(program_lines(programs_), (std::vector<std::string>{"edit|0|0.00"}));
+}
+
+// The longest fields a run keeps are copied whole into new entries, and a longer argument
+// string as the reader cut it.
+TEST_F(tables, entries_keep_the_longest_name_and_argument_string_whole) {
+  const std::string name = "ABCDEFGHIJKLMNO";
+  const std::string arguments = std::string(120, 'a') + "bcdefgh";
+  set_run(name.c_str(), (arguments + "ijk").c_str(), 1.0);
+  tasks_.add_run(run_);
+  programs_.add_run(run_);
+  set_run("abcdefghijklmno", (std::string(10, 'A') + "x").c_str(), 2.0);
+  tasks_.add_run(run_);
+  programs_.add_run(run_);
+  EXPECT_EQ(task_lines(), (std::vector<std::string>{name + "|" + arguments + "|2|3.00"}));
+  EXPECT_EQ(program_lines(programs_), (std::vector<std::string>{name + "|2|3.00"}));
+  EXPECT_EQ(find_entry("abcdefghijklmno"), 0);
+}
+
+TEST_F(tables, find_held_gives_the_sorted_position_of_a_held_name_and_minus_one_otherwise) {
+  for (const char* name : {"wc", "EDIT", "A_B", "calc", "AAB"}) {
+    set_run(name, "", 10.0);
+    programs_.add_run(run_);
+  }
+  programs_.sort();
+  programs_.prepare_lookups();
+  struct held_case {
+    const char* name;
+    int position;
+  };
+  const held_case cases[] = {{"a_b", 0}, {"aab", 1},   {"CALC", 2}, {"edit", 3},
+                             {"WC", 4},  {"date", -1}, {"edi", -1}, {"editor", -1}};
+  for (const held_case& c : cases) {
+    set_run(c.name, "any", 1.0);
+    EXPECT_EQ(programs_.find_held(run_), c.position) << c.name;
+  }
+  EXPECT_EQ(program_lines(programs_),
+            (std::vector<std::string>{"A_B|1|10.00", "AAB|1|10.00", "calc|1|10.00", "EDIT|1|10.00",
+                                      "wc|1|10.00"}));
 }
 
 TEST_F(tables, clear_leaves_empty_tables) {
