@@ -259,10 +259,9 @@ int program_table::find_entry(const parsed_run& run) {
 
 void program_table::prepare_lookups() { sync_index(); }
 
+// A parsed run's name is never longer than its key holds, so no name is compared.
 int program_table::find_held(const parsed_run& run) const {
-  char name[sizeof run_record::program_name];
-  copy_field(run.program_name, run.program_name_length, name);
-  return find(run.keys.program(), run.keys.program_hash, name);
+  return find(run.keys.program(), run.keys.program_hash, nullptr);
 }
 
 int program_table::find_entry(const char* name) {
