@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "reporter/folded_key.h"
-#include "reporter/run_record.h"
 
 /// Two runs are one task when their argument strings agree in this many first characters.
 inline constexpr std::size_t task_argument_match_length = 10;
@@ -41,16 +40,6 @@ inline run_keys make_run_keys(const char* program_name, std::size_t program_name
   run_keys keys;
   keys.task = task_key{{fold_word(name_first), fold_word(name_second), fold_word(argument_first),
                         fold_word(argument_second)}};
-  keys.task_hash = keys.task.hash();
-  keys.program_hash = keys.program().hash();
-  return keys;
-}
-
-/// The keys of a run record, from its fixed buffers.
-inline run_keys make_run_keys(const run_record& run) {
-  run_keys keys;
-  keys.task =
-      make_task_key_fixed(run.program_name, run.argument_string, task_argument_match_length);
   keys.task_hash = keys.task.hash();
   keys.program_hash = keys.program().hash();
   return keys;

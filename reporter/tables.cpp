@@ -7,15 +7,12 @@
 
 #include "reporter/folded_compare.h"
 #include "reporter/log_errors.h"
+#include "reporter/run_record.h"
 
 namespace {
 
 task_key task_key_of(const char* program_name, const char* argument_string) {
   return make_task_key(program_name, argument_string, task_argument_match_length);
-}
-
-task_key task_key_of(const run_record& run) {
-  return make_task_key_fixed(run.program_name, run.argument_string, task_argument_match_length);
 }
 
 char* copy_text(const char* text, std::size_t length) {
@@ -36,13 +33,6 @@ program_entry* new_program_entry(const char* program_name, std::size_t length) {
   }
   return entry;
 }
-
-program_entry* new_program_entry(const char* program_name) {
-  return new_program_entry(program_name, std::strlen(program_name));
-}
-
-// The length of a name that ends in a zero byte, which is counted only for a new entry.
-constexpr std::size_t unknown_length = static_cast<std::size_t>(-1);
 
 void release(program_entry* entry) {
   delete[] entry->program_name;
@@ -101,16 +91,7 @@ void task_table::sync_index() {
   }
 }
 
-// An entry with copies of the run's program name and argument string. The record's buffers
-// are copied whole, in a few wide moves; what follows a zero byte is never read.
-task_entry* task_table::new_entry(const run_record& run) {
-  block* const b = spare_count_ > 0 ? spare_blocks_[--spare_count_] : new block;
-  std::memcpy(b->program_name, run.program_name, sizeof b->program_name);
-  std::memcpy(b->argument_string, run.argument_string, sizeof b->argument_string);
-  b->entry = task_entry{b->program_name, b->argument_string, 0, 0.0};
-  return &b->entry;
-}
-
+// An entry with copies of the run's program name and argument string.
 task_entry* task_table::new_entry(const parsed_run& run) {
   block* const b = spare_count_ > 0 ? spare_blocks_[--spare_count_] : new block;
   copy_field(run.program_name, run.program_name_length, b->program_name);
@@ -131,13 +112,6 @@ task_entry& task_table::entry_of(const task_key& key, std::uint32_t hash, const 
   index(count_, key, hash);
   entries_[count_++] = entry;
   return *entry;
-}
-
-void task_table::add_run(const run_record& run) {
-  const task_key key = task_key_of(run);
-  task_entry& entry = entry_of(key, key.hash(), run.program_name, [&] { return new_entry(run); });
-  entry.run_count += 1;
-  entry.active_seconds += run.elapsed;
 }
 
 // A parsed run's name is never longer than its key holds, so no name is compared.
@@ -194,11 +168,6 @@ void program_table::sync_index() {
   }
 }
 
-bool program_table::try_add_run(const run_record& run) {
-  const program_key key = make_program_key_fixed(run.program_name);
-  return try_add(key, key.hash(), run.program_name, unknown_length, run.elapsed);
-}
-
 // A parsed run's name is never longer than its key holds, so the name is only copied.
 bool program_table::try_add_run(const parsed_run& run) {
   return try_add(run.keys.program(), run.keys.program_hash, run.program_name,
@@ -217,9 +186,7 @@ bool program_table::try_add(const program_key& key, std::uint32_t hash, const ch
       return true;
     }
     if (count_ == program_table_size) return false;
-    program_entry* const entry = program_name_length == unknown_length
-                                     ? new_program_entry(program_name)
-                                     : new_program_entry(program_name, program_name_length);
+    program_entry* const entry = new_program_entry(program_name, program_name_length);
     index(count_, key, hash);
     entry->run_count = 1;
     entry->active_seconds = elapsed;
@@ -228,10 +195,6 @@ bool program_table::try_add(const program_key& key, std::uint32_t hash, const ch
   } catch (const std::bad_alloc&) {
     return false;
   }
-}
-
-void program_table::add_run(const run_record& run) {
-  if (!try_add_run(run)) throw_out_of_memory();
 }
 
 void program_table::add_run(const parsed_run& run) {
@@ -245,16 +208,10 @@ void program_table::sort() {
   index_.clear();
 }
 
-int program_table::find_entry(const run_record& run) {
-  // The fixed buffer of a run record gives its key fastest.
-  const program_key key = make_program_key_fixed(run.program_name);
-  return find_entry(key, key.hash(), run.program_name);
-}
-
 int program_table::find_entry(const parsed_run& run) {
   char name[sizeof run_record::program_name];
   copy_field(run.program_name, run.program_name_length, name);
-  return find_entry(run.keys.program(), run.keys.program_hash, name);
+  return find_entry(run.keys.program(), run.keys.program_hash, name, run.program_name_length);
 }
 
 void program_table::prepare_lookups() { sync_index(); }
@@ -264,14 +221,10 @@ int program_table::find_held(const parsed_run& run) const {
   return find(run.keys.program(), run.keys.program_hash, nullptr);
 }
 
-int program_table::find_entry(const char* name) {
-  const program_key key = make_program_key(name);
-  return find_entry(key, key.hash(), name);
-}
-
 // The index gives the position that a binary search would find; the search itself is
 // needed only to place a name that the table does not hold.
-int program_table::find_entry(const program_key& key, std::uint32_t hash, const char* name) {
+int program_table::find_entry(const program_key& key, std::uint32_t hash, const char* name,
+                              std::size_t name_length) {
   sync_index();
   const int found = find(key, hash, name);
   if (found >= 0) return found;
@@ -289,7 +242,7 @@ int program_table::find_entry(const program_key& key, std::uint32_t hash, const 
   }
   // A name the build did not see (the log grew since): it gets its own entry in sorted place.
   if (count_ == program_table_size) throw_out_of_memory();
-  program_entry* const entry = new_program_entry(name);
+  program_entry* const entry = new_program_entry(name, name_length);
   std::copy_backward(entries_ + low, entries_ + count_, entries_ + count_ + 1);
   entries_[low] = entry;
   count_ += 1;

@@ -8,7 +8,6 @@
 #include "reporter/folded_key.h"
 #include "reporter/parsed_run.h"
 #include "reporter/run_keys.h"
-#include "reporter/run_record.h"
 
 /// Usage of one task: a program name together with its argument string.
 struct task_entry {
@@ -42,10 +41,8 @@ class task_table {
   task_table(const task_table&) = delete;
   task_table& operator=(const task_table&) = delete;
 
-  /// Adds a run to its task's entry, or to a new one at the end. A new entry beyond the
-  /// 8192nd throws the out-of-memory fatal_error.
-  void add_run(const run_record& run);
-  /// The same for a run as a worker parsed it, with its keys.
+  /// Adds a run, as a worker parsed it with its keys, to its task's entry, or to a new one
+  /// at the end. A new entry beyond the 8192nd throws the out-of-memory fatal_error.
   void add_run(const parsed_run& run);
   /// Sorts the entries by compare_tasks.
   void sort();
@@ -67,7 +64,6 @@ class task_table {
   template <typename make>
   task_entry& entry_of(const task_key& key, std::uint32_t hash, const char* program_name,
                        make&& new_entry);
-  task_entry* new_entry(const run_record& run);
   task_entry* new_entry(const parsed_run& run);
 
   task_entry* entries_[task_table_size];
@@ -88,24 +84,17 @@ class program_table {
   program_table(const program_table&) = delete;
   program_table& operator=(const program_table&) = delete;
 
-  /// Adds a run to its program's entry, or to a new one at the end. A new entry beyond the
-  /// 4096th throws the out-of-memory fatal_error.
-  void add_run(const run_record& run);
+  /// Adds a run, as a worker parsed it with its keys, to its program's entry, or to a new one
+  /// at the end. A new entry beyond the 4096th throws the out-of-memory fatal_error.
+  void add_run(const parsed_run& run);
   /// add_run, but false with nothing added when a new entry would not fit or memory runs
   /// out.
-  bool try_add_run(const run_record& run);
-  /// add_run and try_add_run for a run as a worker parsed it, with its keys.
-  void add_run(const parsed_run& run);
   bool try_add_run(const parsed_run& run);
   /// Sorts the entries by compare_programs.
   void sort();
   /// Position of the run's program name in the sorted table. A name the table does not hold
   /// gets a new entry without usage at its sorted place, within the limit of 4096 entries.
-  int find_entry(const run_record& run);
-  /// The same for a run as a worker parsed it, with its keys.
   int find_entry(const parsed_run& run);
-  /// The same for any name.
-  int find_entry(const char* name);
   /// Makes the table ready for find_held, which does not change it.
   void prepare_lookups();
   /// Position of the run's program name in the table, or -1 when the table does not hold
@@ -126,9 +115,10 @@ class program_table {
 
  private:
   int find(const program_key& key, std::uint32_t hash, const char* program_name) const;
-  int find_entry(const program_key& key, std::uint32_t hash, const char* name);
-  // Counts a run under its key; the name's length may be unknown_length (tables.cpp) when
-  // the name ends in a zero byte.
+  // find_entry for the name of the given length, which ends in a zero byte.
+  int find_entry(const program_key& key, std::uint32_t hash, const char* name,
+                 std::size_t name_length);
+  // Counts a run under its key; the name is copied for a new entry.
   bool try_add(const program_key& key, std::uint32_t hash, const char* program_name,
                std::size_t program_name_length, double elapsed);
   void index(int position, const program_key& key, std::uint32_t hash);

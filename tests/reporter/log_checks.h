@@ -18,6 +18,8 @@
 #include "reporter/logged_reading.h"
 #include "reporter/parsed_run.h"
 #include "reporter/reading_settings.h"
+#include "reporter/run_keys.h"
+#include "reporter/run_record.h"
 #include "reporter/tables.h"
 #include "support/temp_dir.h"
 
@@ -91,6 +93,17 @@ inline parsed_run parsed_run_of(const char* name, const char* arguments, double 
   run.program_name_length = static_cast<std::uint8_t>(name_length);
   run.argument_length = static_cast<std::uint8_t>(argument_length);
   return run;
+}
+
+/// The keys of a run record, from its fixed buffers: what the keys built from a line's
+/// fields must be.
+inline run_keys make_run_keys(const run_record& run) {
+  run_keys keys;
+  keys.task =
+      make_task_key_fixed(run.program_name, run.argument_string, task_argument_match_length);
+  keys.task_hash = keys.task.hash();
+  keys.program_hash = keys.program().hash();
+  return keys;
 }
 
 /// The entries of a program table in order, each as "name|runs|seconds".
