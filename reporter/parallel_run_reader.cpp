@@ -379,10 +379,13 @@ void parallel_run_reader::wait_for_current(std::unique_lock<std::mutex>& lock) {
   while (current_ >= read_done_ || !c.parsed) {
     if (do_a_job(lock, false, 0) || wait_briefly(lock)) continue;
     if (keeper_ != nullptr && current_ >= read_done_ && next_read_ == released_ + chunks_.size()) {
+      // Without the mutex the others go on: what they did meanwhile is looked at again,
+      // since their wake-ups found no one waiting.
+      const std::uint64_t seen = changes_.load(std::memory_order_relaxed);
       lock.unlock();
       const bool let_go = keeper_->let_go_of_kept_chunks();
       lock.lock();
-      if (let_go) continue;
+      if (let_go || changes_.load(std::memory_order_relaxed) != seen) continue;
     }
     consumer_waiting_ = true;
     current_ready_.wait(lock);
