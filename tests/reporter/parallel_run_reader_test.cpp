@@ -256,9 +256,9 @@ TEST(cut_line, cuts_as_the_line_rules_say) {
       state = state * 1103515245u + 12345u;
       if (!bytes.empty()) bytes[state % bytes.size()] = "\n\r\n"[mark];
     }
-    // Room after the bytes, for the 16-byte reads, holding line feeds that must not count.
+    // Room after the bytes, for the reads past them, holding line feeds that must not count.
     std::vector<char> buffer(bytes.begin(), bytes.end());
-    buffer.resize(bytes.size() + 16, '\n');
+    buffer.resize(bytes.size() + room_after_line, '\n');
     for (const bool at_end : {false, true}) {
       line_cut cut{99, 99};
       line_cut expected{99, 99};
