@@ -151,8 +151,47 @@ constexpr std::uint64_t exact_integer_limit = std::uint64_t{1} << 53;
 // Longest number text that is converted; a log line is shorter still.
 constexpr std::size_t longest_number = 400;
 
-// Reads the elapsed seconds. The fast way converts the short numbers that the logger writes
-// by one division; the plain way gives every number to strtod.
+// The value of the first `count` digits of a word, 1 to 7, each byte holding a digit's
+// value and the first digit in the lowest byte.
+inline std::uint64_t value_of_digits(std::uint64_t digits, unsigned count) {
+  // Shifted up, the digits stand behind leading zeros in a number of eight digits, whose
+  // pairs, fours and eights are then added up a step at a time.
+  std::uint64_t value = digits << (64 - 8 * count);
+  value = value * 10 + (value >> 8);
+  value = ((value & 0x000000ff000000ffu) * (100 + (std::uint64_t{1000000} << 32)) +
+           ((value >> 16) & 0x000000ff000000ffu) * (1 + (std::uint64_t{10000} << 32))) >>
+          32;
+  return value;
+}
+
+// Reads the form the logger writes after the sign: one to seven digits, a point and exactly
+// two digits, not followed by another digit or an exponent; false for any other form, which
+// the general way then reads. The value is the one the general way finds: the digits make a
+// mantissa below 10^9, divided by 100.
+inline bool scan_written_elapsed(const char*& at, bool negative, double& value) {
+  const char* const p = at;
+  const std::uint64_t digits = word_at(p) ^ (every_byte * '0');
+  // A byte that is not a digit has its high bit set. A carry out of a byte only comes from
+  // one that is no digit, so the lowest such byte is found exactly.
+  const std::uint64_t not_digits = ((digits + every_byte * 0x76) | digits) & high_bits;
+  if (not_digits == 0) return false;
+  const auto whole = static_cast<unsigned>(std::countr_zero(not_digits)) / 8;
+  if (whole == 0 || p[whole] != '.' || !is_digit(p[whole + 1]) || !is_digit(p[whole + 2])) {
+    return false;
+  }
+  const char after = p[whole + 3];
+  if (is_digit(after) || after == 'e' || after == 'E') return false;
+  const std::uint64_t mantissa = value_of_digits(digits, whole) * 100 +
+                                 digit_at(p, static_cast<int>(whole) + 1) * 10 +
+                                 digit_at(p, static_cast<int>(whole) + 2);
+  const double result = static_cast<double>(mantissa) / 100.0;
+  value = negative ? -result : result;
+  at = p + whole + 3;
+  return true;
+}
+
+// Reads the elapsed seconds. The fast way takes the form the logger writes at once, and
+// converts other short numbers by one division; the plain way gives every number to strtod.
 template <bool fast>
 inline bool scan_elapsed(const char*& at, double& value) {
   const char* p = at;
@@ -160,6 +199,12 @@ inline bool scan_elapsed(const char*& at, double& value) {
   const char* const start = p;
   bool negative = false;
   if (*p == '+' || *p == '-') negative = *p++ == '-';
+  if constexpr (fast) {
+    if (scan_written_elapsed(p, negative, value)) {
+      at = p;
+      return true;
+    }
+  }
 
   // More than 19 digits overflow the mantissa, and such a number goes to strtod.
   std::uint64_t mantissa = 0;
