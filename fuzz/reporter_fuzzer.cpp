@@ -382,6 +382,21 @@ bool same_parts(const run_record_parts& a, const run_record_parts& b) {
          a.argument_string_length == b.argument_string_length;
 }
 
+// A scan for counting found the start date, the elapsed seconds and the fields as the whole
+// scan did, the argument string's length only where it was asked for.
+bool same_counted_parts(const run_record_parts& counted, const run_record_parts& whole,
+                        bool argument_length) {
+  return counted.start_reading.year == whole.start_reading.year &&
+         counted.start_reading.month == whole.start_reading.month &&
+         counted.start_reading.day == whole.start_reading.day &&
+         std::bit_cast<std::uint64_t>(counted.elapsed) ==
+             std::bit_cast<std::uint64_t>(whole.elapsed) &&
+         counted.program_name == whole.program_name &&
+         counted.program_name_length == whole.program_name_length &&
+         counted.argument_string == whole.argument_string &&
+         (!argument_length || counted.argument_string_length == whole.argument_string_length);
+}
+
 [[noreturn]] void scan_paths_differ(const char* what, std::string_view line) {
   std::fprintf(stderr, "the fast and the plain scan differ on a %s in the line \"%.*s\"\n", what,
                static_cast<int>(line.size()), line.data());
@@ -405,6 +420,15 @@ void compare_scan_paths(std::string_view line, std::string_view rest) {
   if (fast_record != plain_scan::scan_run_record(text, plain_parts) ||
       (fast_record && !same_parts(fast_parts, plain_parts))) {
     scan_paths_differ("run record", line);
+  }
+  // A scan for counting takes the same of what it is sure to take.
+  for (const bool argument_length : {false, true}) {
+    run_record_parts counted;
+    const bool counted_record = scan_run_record_to_count(text, counted, argument_length);
+    if (counted_record != fast_record ||
+        (fast_record && !same_counted_parts(counted, fast_parts, argument_length))) {
+      scan_paths_differ("run record scanned for counting", line);
+    }
   }
   // A power record's reading begins after its first four characters.
   for (const std::size_t offset : {std::size_t{0}, std::min<std::size_t>(4, std::strlen(text))}) {

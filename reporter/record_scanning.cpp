@@ -80,9 +80,14 @@ inline bool all_bytes_below_10(std::uint64_t word) {
   return ((word + every_byte * 0x76) | word) & high_bits ? false : true;
 }
 
+// The numbers of a reading that a scan of the logger's form stores: a pass that only counts
+// runs needs the start date alone, and the check of the rest.
+enum class numbers_kept { all, date, none };
+
 // Reads " mm dd hh:mm:ss.hh", the part of a reading after its year in the form the logger
 // writes, not followed by another digit. All 19 bytes are looked at in one go: a zero byte
 // among them fails the test whatever follows it.
+template <numbers_kept kept = numbers_kept::all>
 inline bool scan_written_fields(const char* p, logged_reading& read) {
   // With the digits turned into their values and the separators into zero, every byte
   // is at most 9 and every separator byte 0.
@@ -98,8 +103,10 @@ inline bool scan_written_fields(const char* p, logged_reading& read) {
   const auto pair = [](std::uint64_t word, int i) {
     return static_cast<std::int16_t>(byte_of(word, i) * 10 + byte_of(word, i + 1));
   };
+  if constexpr (kept == numbers_kept::none) return true;
   read.month = pair(first, 1);
   read.day = pair(first, 4);
+  if constexpr (kept == numbers_kept::date) return true;
   read.hours = static_cast<std::int16_t>(byte_of(first, 7) * 10 + byte_of(second, 0));
   read.minutes = pair(second, 2);
   read.seconds = pair(second, 5);
@@ -110,19 +117,23 @@ inline bool scan_written_fields(const char* p, logged_reading& read) {
 // Reads a reading in the form the logger writes, "yy mm dd hh:mm:ss.hh" with a year of two
 // or three digits and one blank before it at most; false for any other form, which the
 // general way then reads.
+template <numbers_kept kept = numbers_kept::all>
 inline bool scan_written_reading(const char*& at, logged_reading& read) {
+  constexpr bool year_kept = kept != numbers_kept::none;
   const char* p = at + (*at == ' ' ? 1 : 0);
   if (!is_digit(p[0]) || !is_digit(p[1])) return false;
   if (p[2] == ' ') {
-    read.year = two_digits(p, 0);
+    if constexpr (year_kept) read.year = two_digits(p, 0);
     p += 2;
   } else if (is_digit(p[2]) && p[3] == ' ') {
-    read.year = static_cast<std::int16_t>(digit_at(p, 0) * 100 + two_digits(p, 1));
+    if constexpr (year_kept) {
+      read.year = static_cast<std::int16_t>(digit_at(p, 0) * 100 + two_digits(p, 1));
+    }
     p += 3;
   } else {
     return false;
   }
-  if (!scan_written_fields(p, read)) return false;
+  if (!scan_written_fields<kept>(p, read)) return false;
   at = p + 18;
   return true;
 }
@@ -300,18 +311,28 @@ inline const char* find_field_opening(const char* at) {
   return nullptr;
 }
 
-// Takes a run record apart, in the fast way or the plain one; the two give the same.
-template <bool fast>
+// One of a run record's readings, in the fast way or the plain one.
+template <bool fast, numbers_kept kept>
+inline bool scan_record_reading(const char*& at, logged_reading& read) {
+  if constexpr (fast) {
+    return scan_written_reading<kept>(at, read) || scan_general_reading(at, read);
+  } else {
+    return scan_general_reading(at, read);
+  }
+}
+
+// Takes a run record apart, in the fast way or the plain one; the two give the same. A scan
+// for counting checks the same, but the fast way then keeps only the start date of the
+// readings, and leaves the argument string's length out unless asked for.
+template <bool fast, bool counting = false, bool argument_length = true>
 inline bool scan_record(const char* line, run_record_parts& parts) {
-  const auto reading = [](const char*& at, logged_reading& read) {
-    if constexpr (fast) {
-      return scan_written_reading(at, read) || scan_general_reading(at, read);
-    } else {
-      return scan_general_reading(at, read);
-    }
-  };
+  constexpr numbers_kept start_kept = counting ? numbers_kept::date : numbers_kept::all;
+  constexpr numbers_kept end_kept = counting ? numbers_kept::none : numbers_kept::all;
   const char* at = line;
-  if (!reading(at, parts.start_reading) || !reading(at, parts.end_reading)) return false;
+  if (!scan_record_reading<fast, start_kept>(at, parts.start_reading) ||
+      !scan_record_reading<fast, end_kept>(at, parts.end_reading)) {
+    return false;
+  }
 
   // The readings hold no '|', so the first one of the line lies after them; in a record
   // the logger wrote it is the next character but one.
@@ -348,7 +369,9 @@ inline bool scan_record(const char* line, run_record_parts& parts) {
   if (parts.program_name_length == 0) return false;
   // In a well-formed record the five characters after the name are "]} {[".
   parts.argument_string = advance(parts.program_name + parts.program_name_length, 5);
-  parts.argument_string_length = field_length(parts.argument_string);
+  if constexpr (argument_length) {
+    parts.argument_string_length = field_length(parts.argument_string);
+  }
   return true;
 }
 
@@ -360,6 +383,11 @@ bool scan_reading(const char*& at, logged_reading& reading) {
 
 bool scan_run_record(const char* line, run_record_parts& parts) {
   return scan_record<true>(line, parts);
+}
+
+bool scan_run_record_to_count(const char* line, run_record_parts& parts, bool argument_length) {
+  return argument_length ? scan_record<true, true, true>(line, parts)
+                         : scan_record<true, true, false>(line, parts);
 }
 
 namespace plain_scan {

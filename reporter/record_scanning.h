@@ -49,6 +49,13 @@ bool scan_run_record(const char* line, run_record_parts& parts);
 
 /// The same scans by the plain path alone, which reads every field a byte at a time; the
 /// fast path above gives the same results, and the tests and the fuzz target hold it to that.
+/// scan_run_record for a pass that counts runs in the tables: the same lines are valid, and
+/// the elapsed seconds, the program name and where the argument string begins are the same,
+/// but of the readings only the year, month and day of start_reading are sure to be read,
+/// and the argument string's length only when `argument_length` says so; whatever is left
+/// out stays as it was or holds what the scan met on its way.
+bool scan_run_record_to_count(const char* line, run_record_parts& parts, bool argument_length);
+
 namespace plain_scan {
 bool scan_reading(const char*& at, logged_reading& reading);
 bool scan_run_record(const char* line, run_record_parts& parts);

@@ -206,6 +206,19 @@ std::string record_outcome(bool accepted, const run_record_parts& parts, const c
          std::to_string(parts.argument_string_length);
 }
 
+// What a scan for counting gave, as text: what it is sure to take of a record.
+std::string counted_outcome(bool accepted, const run_record_parts& parts, const char* line,
+                            bool argument_length) {
+  if (!accepted) return "rejected";
+  char text[160];
+  std::snprintf(text, sizeof text, "start %d %d %d, %a, name at %td length %zu, arguments at %td",
+                parts.start_reading.year, parts.start_reading.month, parts.start_reading.day,
+                parts.elapsed, parts.program_name - line, parts.program_name_length,
+                parts.argument_string - line);
+  return text + (argument_length ? " length " + std::to_string(parts.argument_string_length)
+                                 : std::string());
+}
+
 // Bytes as C source, for the messages.
 std::string shown(const std::string& bytes) {
   std::string text;
@@ -261,6 +274,17 @@ std::string record_difference(const std::string& bytes) {
       if (actual != expected) {
         return std::string(scanner.name) + " scan of \"" + shown(bytes) + "\" (room filled with " +
                std::to_string(fill) + "): " + actual + ", the reference: " + expected;
+      }
+    }
+    for (const bool argument_length : {false, true}) {
+      run_record_parts parts;
+      const bool accepted = scan_run_record_to_count(buffer.text(), parts, argument_length);
+      const std::string actual = counted_outcome(accepted, parts, buffer.text(), argument_length);
+      const std::string counted_expected =
+          counted_outcome(expected_accepted, expected_parts, unfilled.text(), argument_length);
+      if (actual != counted_expected) {
+        return "counting scan of \"" + shown(bytes) + "\" (room filled with " +
+               std::to_string(fill) + "): " + actual + ", the reference: " + counted_expected;
       }
     }
   }
