@@ -108,20 +108,21 @@ void master_log_reader::build_keys() {
   keys_built_ = true;
 }
 
+// The record in hand is copied before the read moves its fields.
+const char* master_log_reader::read_stream_line() {
+  if (current_stale_) fill_current();
+  const char* const line = stream_->next_line(line_copy_);
+  if (line == nullptr && stream_->failed()) throw_cannot_read(path_);
+  return line;
+}
+
 // Nothing is stored from a line until the whole of it has been found valid. The fields stay
 // in the stream's buffer, and are copied when current() is asked for, or before a read from
 // the file moves them, or before the next piece of a long line is copied over them.
 bool master_log_reader::read_from_stream() {
   while (true) {
-    const char* line = stream_->next_buffered_line(line_copy_);
-    if (line == nullptr) {
-      if (current_stale_) fill_current();
-      line = stream_->next_line(line_copy_);
-      if (line == nullptr) {
-        if (stream_->failed()) throw_cannot_read(path_);
-        return false;
-      }
-    }
+    const char* const line = next_stream_line();
+    if (line == nullptr) return false;
     ++line_count_;
     run_record_parts parts;
     if (!scan_run_record(line, parts)) {

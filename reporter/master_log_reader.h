@@ -6,11 +6,14 @@
 #include <string>
 #include <string_view>
 
+#include "reporter/log_errors.h"
 #include "reporter/log_stream.h"
 #include "reporter/parallel_run_reader.h"
 #include "reporter/parsed_run.h"
 #include "reporter/period.h"
 #include "reporter/reading_settings.h"
+#include "reporter/record_scanning.h"
+#include "reporter/run_keys.h"
 #include "reporter/run_record.h"
 
 /// The master log, read run record by run record. It keeps the smallest and largest start
@@ -38,6 +41,16 @@ class master_log_reader {
   /// next reads find the end.
   bool read_run_record();
   void close();
+
+  /// The keys that count_runs builds for each run.
+  enum class keys_needed { program, task_and_program };
+  /// Reads the rest of the pass as read_run_record does, with the same line numbers and
+  /// errors, and hands each record that the period selects to `count` as the tables take it,
+  /// with the keys it needs built. Read on this thread, a record is checked whole but only
+  /// what counting needs is taken from it, so `count` gets no current() or start_reading();
+  /// after the pass parsed() is null and current() not to be used until the next read.
+  template <keys_needed keys, typename counter>
+  void count_runs(counter&& count);
 
   /// The record last read; a failed read leaves it as it was. Its fields are copied here on
   /// the first call after a read.
@@ -84,6 +97,16 @@ class master_log_reader {
   // pass. A line that is not a run record throws.
   bool read_from_threads();
   bool read_from_stream();
+  // The next line of the stream, or null at the end of the pass; throws when reading fails.
+  const char* next_stream_line() {
+    const char* const line = stream_->next_buffered_line(line_copy_);
+    return line != nullptr ? line : read_stream_line();
+  }
+  // next_stream_line when the buffer holds no whole line.
+  const char* read_stream_line();
+  // count_runs on this thread.
+  template <keys_needed keys, typename counter>
+  void count_from_stream(counter&& count);
   // Every record of a pass comes here first, in log order, whichever way it was read; a
   // record it takes counts for first_day and last_day.
   bool accept(std::uint32_t start_day);
@@ -115,3 +138,55 @@ class master_log_reader {
   start_days days_;
   char line_copy_[line_copy_size];
 };
+
+template <master_log_reader::keys_needed keys, typename counter>
+void master_log_reader::count_runs(counter&& count) {
+  if (current_stale_) fill_current();
+  parsed_ = nullptr;
+  if (!pass_over_) {
+    if (threaded_) {
+      while (read_from_threads()) count(*parsed_);
+    } else {
+      count_from_stream<keys>(count);
+    }
+  }
+  parsed_ = nullptr;
+  current_stale_ = false;
+}
+
+// The fields stay in the stream's buffer while `count` takes them. The scans and the count
+// are compiled into the loop, whose calls would cost as much as the work.
+template <master_log_reader::keys_needed keys, typename counter>
+[[gnu::flatten]] void master_log_reader::count_from_stream(counter&& count) {
+  constexpr bool tasks = keys == keys_needed::task_and_program;
+  while (const char* const line = next_stream_line()) {
+    ++line_count_;
+    run_record_parts parts;
+    if (!scan_run_record_to_count(line, parts, tasks)) {
+      pass_over_ = true;
+      throw_invalid_data("WEXO.UTG", line_count_);
+    }
+    const std::uint32_t start_day = days_.of(parts.start_reading);
+    if (!accept(start_day)) continue;
+    parsed_run run;
+    run.elapsed = parts.elapsed;
+    run.program_name = parts.program_name;
+    run.start_day = start_day;
+    run.program_name_length = static_cast<std::uint8_t>(parts.program_name_length < kept_name_length
+                                                            ? parts.program_name_length
+                                                            : kept_name_length);
+    if constexpr (tasks) {
+      run.argument_offset = static_cast<std::uint16_t>(parts.argument_string - parts.program_name);
+      run.argument_length = static_cast<std::uint8_t>(
+          parts.argument_string_length < kept_argument_length ? parts.argument_string_length
+                                                              : kept_argument_length);
+      run.keys = make_run_keys(run.program_name, run.program_name_length, run.argument_string(),
+                               run.argument_length);
+    } else {
+      run.argument_offset = 0;
+      run.argument_length = 0;
+      make_program_keys(run.program_name, run.program_name_length, run.keys);
+    }
+    count(static_cast<const parsed_run&>(run));
+  }
+}

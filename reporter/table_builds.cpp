@@ -10,11 +10,11 @@ void build_task_table(master_log_reader& log, task_table& tasks, program_table* 
   const bool programs_too = programs != nullptr && programs->empty();
   bool programs_fit = programs_too;
   // The runs are counted as the reader holds them, keys and all, without their fields copied.
-  while (log.read_run_record()) {
-    const parsed_run& run = *log.parsed();
+  using keys_needed = master_log_reader::keys_needed;
+  log.count_runs<keys_needed::task_and_program>([&](const parsed_run& run) {
     tasks.add_run(run);
     if (programs_fit) programs_fit = programs->try_add_run(run);
-  }
+  });
   tasks.sort();
   if (programs_fit) {
     programs->sort();
@@ -27,7 +27,8 @@ void build_task_table(master_log_reader& log, task_table& tasks, program_table* 
 void build_program_table(master_log_reader& log, program_table& programs) {
   if (!programs.empty()) return;
   log.open();
-  while (log.read_run_record()) programs.add_run(*log.parsed());
+  log.count_runs<master_log_reader::keys_needed::program>(
+      [&](const parsed_run& run) { programs.add_run(run); });
   programs.sort();
   log.close();
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "reporter/log_checks.h"
 #include "reporter/log_errors.h"
 #include "reporter/log_stream.h"
+#include "reporter/period.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -266,6 +268,93 @@ TEST_F(master_log_reader_test, first_and_last_day_span_every_pass_and_the_line_c
             "WEXA: invalid data in WEXO.UTG around line 2\n");
   EXPECT_EQ(log.first_day(), day_number(6, 1, 87));
   EXPECT_EQ(log.last_day(), day_number(12, 31, 88));
+}
+
+// A run as the tables take it, as text: the fields the keys ask for, the keys, the day.
+std::string counted_text(const parsed_run& run, master_log_reader::keys_needed keys) {
+  char text[512];
+  std::snprintf(text, sizeof text, "%.*s %a day %u program %016llx %016llx %08x",
+                static_cast<int>(run.program_name_length), run.program_name, run.elapsed,
+                run.start_day, static_cast<unsigned long long>(run.keys.task.word[0]),
+                static_cast<unsigned long long>(run.keys.task.word[1]), run.keys.program_hash);
+  std::string line = text;
+  if (keys == master_log_reader::keys_needed::task_and_program) {
+    std::snprintf(text, sizeof text, " [%.*s] task %016llx %016llx %08x",
+                  static_cast<int>(run.argument_length), run.argument_string(),
+                  static_cast<unsigned long long>(run.keys.task.word[2]),
+                  static_cast<unsigned long long>(run.keys.task.word[3]), run.keys.task_hash);
+    line += text;
+  }
+  return line;
+}
+
+// A pass over the log, as text: each run, then how it ended, the line count and day span.
+template <master_log_reader::keys_needed keys>
+std::vector<std::string> pass_of(master_log_reader& log, bool counting) {
+  std::vector<std::string> lines;
+  const auto take = [&](const parsed_run& run) { lines.push_back(counted_text(run, keys)); };
+  const std::pair<std::string, int> ending = fatal_of([&] {
+    log.open();
+    if (counting) {
+      log.count_runs<keys>(take);
+    } else {
+      while (log.read_run_record()) take(*log.parsed());
+    }
+  });
+  lines.push_back(ending.first + " after line " + std::to_string(log.line_count()));
+  lines.push_back("days " + std::to_string(log.first_day()) + " to " +
+                  std::to_string(log.last_day()));
+  log.close();
+  return lines;
+}
+
+// A counting pass takes from each line what a reading pass reads, in its own scan: the same
+// runs with the same keys, the same line numbers and the same error at the same line.
+TEST_F(master_log_reader_test, counting_passes_take_what_reading_passes_read) {
+  const std::string readings = "88 01 04 09:12:00.05 88 01 04 09:18:40.05 ";
+  std::string piece = record_of_length(384, "\n");
+  piece.pop_back();
+  const std::string valid =
+      edit_record + "\n" +
+      // Readings and numbers in forms other than the logger's.
+      " 88  1  4  9:12:00.05  +88 01 04 09:18:40.5 | 400 {[Edit]} {[report.txt]}\n" + readings +
+      "|\t1e3 {[x]} {[y}z]}\n" + readings + "| +2.5 {[ls]} {[]}\n" + readings +
+      "| -3.50 {[ls]} {[-l]}\n" + readings + "| 12345678.90 {[ls]} {[A]B]}\n" + readings +
+      "| 0.00e1 {[ls]} {[]}\n" +
+      "100 12 31 23:59:59.99 101 01 01 00:00:01.00 | 1234567.89 {[a_name_of_twenty_c]} "
+      "{[an argument string much longer than the seventy-nine characters that a record "
+      "keeps]}\r\n" +
+      // Two pieces of a long line, each a record, then a last line without its end.
+      piece + piece + edit_record;
+  const std::string logs[] = {
+      valid,
+      edit_record + "\n" + readings + "| 1.00 {[ls]} {[]}\nbad\n" + edit_record + "\n",
+      edit_record + "\n88 01 04 09:12:00.05 88 01 04 09:18:40 | 1.00 {[ls]} {[]}\n",
+      readings + "| 1.00 {[]} {[]}\n",
+      readings + "| 99999999999 {[ls]} {[]}\n",
+  };
+  report_period january_1988;
+  january_1988.since = civil_date{1988, 1, 4};
+  january_1988.until = civil_date{1988, 1, 31};
+  for (const std::string& text : logs) {
+    write_master(text);
+    for (const int threads : {1, 3}) {
+      for (const bool period : {false, true}) {
+        SCOPED_TRACE(testing::Message() << threads << " threads, period " << period << ", log "
+                                        << testing::PrintToString(text));
+        master_log_reader reading(master_path(), on_threads(threads, 64));
+        master_log_reader counting(master_path(), on_threads(threads, 64));
+        if (period) {
+          reading.select(january_1988);
+          counting.select(january_1988);
+        }
+        using keys = master_log_reader::keys_needed;
+        EXPECT_EQ(pass_of<keys::program>(counting, true), pass_of<keys::program>(reading, false));
+        EXPECT_EQ(pass_of<keys::task_and_program>(counting, true),
+                  pass_of<keys::task_and_program>(reading, false));
+      }
+    }
+  }
 }
 
 TEST_F(master_log_reader_test, a_log_that_cannot_be_opened_ends_with_its_path) {
