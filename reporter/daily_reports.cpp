@@ -185,7 +185,9 @@ void report_daily_programs(master_log_reader& log, program_table& programs, repo
   build_program_table(log, programs);
   log.open();
   program_days days(programs);
-  if (!count_days_on_threads(log, days, out)) count_days_alone(log, days, out);
+  if (!count_days_on_threads(log, days, out)) {
+    count_days_alone<master_log_reader::keys_needed::program>(log, days, out);
+  }
   log.close();
   out.report_end(report_kind::daily_programs);
 }

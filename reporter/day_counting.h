@@ -80,19 +80,20 @@ class day_counting {
 
 /// The rest of a pass over the opened master log, each day counted alone and its block
 /// written as soon as the next day's first run shows it complete, so that what stands
-/// written when a later line turns out invalid is every day before it.
-template <typename counting>
+/// written when a later line turns out invalid is every day before it. The runs come with
+/// the keys that `keys` names.
+template <master_log_reader::keys_needed keys = master_log_reader::keys_needed::task_and_program,
+          typename counting>
 void count_days_alone(master_log_reader& log, counting& days, report_output& out) {
   open_day open;
   days.start_alone();
-  while (log.read_run_record()) {
-    const logged_reading& start = log.start_reading();
+  log.count_runs<keys>([&](const parsed_run& run, const logged_reading& start) {
     if (!open.none && !open.holds(start)) {
       days.end_alone(open, out);
       days.start_alone();
     }
-    days.add_alone(*log.parsed());
+    days.add_alone(run);
     open.take(start);
-  }
+  });
   if (!open.none) days.end_alone(open, out);
 }

@@ -46,9 +46,10 @@ class master_log_reader {
   enum class keys_needed { program, task_and_program };
   /// Reads the rest of the pass as read_run_record does, with the same line numbers and
   /// errors, and hands each record that the period selects to `count` as the tables take it,
-  /// with the keys it needs built. Read on this thread, a record is checked whole but only
-  /// what counting needs is taken from it, so `count` gets no current() or start_reading();
-  /// after the pass parsed() is null and current() not to be used until the next read.
+  /// with the keys it needs built, and its start reading, of which only the date is sure to
+  /// be read. Read on this thread, a record is checked whole but only what counting needs is
+  /// taken from it, so `count` gets no current(); after the pass parsed() is null and
+  /// current() not to be used until the next read.
   template <keys_needed keys, typename counter>
   void count_runs(counter&& count);
 
@@ -145,7 +146,7 @@ void master_log_reader::count_runs(counter&& count) {
   parsed_ = nullptr;
   if (!pass_over_) {
     if (threaded_) {
-      while (read_from_threads()) count(*parsed_);
+      while (read_from_threads()) count(*parsed_, parallel_->readings_of(parsed_).start_reading);
     } else {
       count_from_stream<keys>(count);
     }
@@ -187,6 +188,7 @@ template <master_log_reader::keys_needed keys, typename counter>
       run.argument_length = 0;
       make_program_keys(run.program_name, run.program_name_length, run.keys);
     }
-    count(static_cast<const parsed_run&>(run));
+    count(static_cast<const parsed_run&>(run),
+          static_cast<const logged_reading&>(parts.start_reading));
   }
 }

@@ -11,7 +11,7 @@ void build_task_table(master_log_reader& log, task_table& tasks, program_table* 
   bool programs_fit = programs_too;
   // The runs are counted as the reader holds them, keys and all, without their fields copied.
   using keys_needed = master_log_reader::keys_needed;
-  log.count_runs<keys_needed::task_and_program>([&](const parsed_run& run) {
+  log.count_runs<keys_needed::task_and_program>([&](const parsed_run& run, const logged_reading&) {
     tasks.add_run(run);
     if (programs_fit) programs_fit = programs->try_add_run(run);
   });
@@ -28,7 +28,7 @@ void build_program_table(master_log_reader& log, program_table& programs) {
   if (!programs.empty()) return;
   log.open();
   log.count_runs<master_log_reader::keys_needed::program>(
-      [&](const parsed_run& run) { programs.add_run(run); });
+      [&](const parsed_run& run, const logged_reading&) { programs.add_run(run); });
   programs.sort();
   log.close();
 }

@@ -270,12 +270,15 @@ TEST_F(master_log_reader_test, first_and_last_day_span_every_pass_and_the_line_c
   EXPECT_EQ(log.last_day(), day_number(12, 31, 88));
 }
 
-// A run as the tables take it, as text: the fields the keys ask for, the keys, the day.
-std::string counted_text(const parsed_run& run, master_log_reader::keys_needed keys) {
+// A run as the tables take it, as text: the fields the keys ask for, the keys, the start
+// date as read and its day number.
+std::string counted_text(const parsed_run& run, const logged_reading& start,
+                         master_log_reader::keys_needed keys) {
   char text[512];
-  std::snprintf(text, sizeof text, "%.*s %a day %u program %016llx %016llx %08x",
+  std::snprintf(text, sizeof text, "%.*s %a date %d %d %d day %u program %016llx %016llx %08x",
                 static_cast<int>(run.program_name_length), run.program_name, run.elapsed,
-                run.start_day, static_cast<unsigned long long>(run.keys.task.word[0]),
+                start.year, start.month, start.day, run.start_day,
+                static_cast<unsigned long long>(run.keys.task.word[0]),
                 static_cast<unsigned long long>(run.keys.task.word[1]), run.keys.program_hash);
   std::string line = text;
   if (keys == master_log_reader::keys_needed::task_and_program) {
@@ -292,13 +295,15 @@ std::string counted_text(const parsed_run& run, master_log_reader::keys_needed k
 template <master_log_reader::keys_needed keys>
 std::vector<std::string> pass_of(master_log_reader& log, bool counting) {
   std::vector<std::string> lines;
-  const auto take = [&](const parsed_run& run) { lines.push_back(counted_text(run, keys)); };
+  const auto take = [&](const parsed_run& run, const logged_reading& start) {
+    lines.push_back(counted_text(run, start, keys));
+  };
   const std::pair<std::string, int> ending = fatal_of([&] {
     log.open();
     if (counting) {
       log.count_runs<keys>(take);
     } else {
-      while (log.read_run_record()) take(*log.parsed());
+      while (log.read_run_record()) take(*log.parsed(), log.start_reading());
     }
   });
   lines.push_back(ending.first + " after line " + std::to_string(log.line_count()));
