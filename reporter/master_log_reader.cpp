@@ -134,17 +134,7 @@ bool master_log_reader::read_from_stream() {
     direct_readings_ = run_readings{parts.start_reading, parts.end_reading};
     whole_name_ = std::string_view(parts.program_name, parts.program_name_length);
     whole_arguments_ = std::string_view(parts.argument_string, parts.argument_string_length);
-    direct_run_.elapsed = parts.elapsed;
-    direct_run_.program_name = parts.program_name;
-    direct_run_.start_day = start_day;
-    direct_run_.program_name_length = static_cast<std::uint8_t>(
-        parts.program_name_length < kept_name_length ? parts.program_name_length
-                                                     : kept_name_length);
-    direct_run_.argument_offset =
-        static_cast<std::uint16_t>(parts.argument_string - parts.program_name);
-    direct_run_.argument_length = static_cast<std::uint8_t>(
-        parts.argument_string_length < kept_argument_length ? parts.argument_string_length
-                                                            : kept_argument_length);
+    direct_run_ = parsed_run_from(parts, start_day);
     parsed_ = &direct_run_;
     keys_built_ = false;
     current_stale_ = true;

@@ -169,23 +169,11 @@ template <master_log_reader::keys_needed keys, typename counter>
     }
     const std::uint32_t start_day = days_.of(parts.start_reading);
     if (!accept(start_day)) continue;
-    parsed_run run;
-    run.elapsed = parts.elapsed;
-    run.program_name = parts.program_name;
-    run.start_day = start_day;
-    run.program_name_length = static_cast<std::uint8_t>(parts.program_name_length < kept_name_length
-                                                            ? parts.program_name_length
-                                                            : kept_name_length);
+    parsed_run run = parsed_run_from<tasks>(parts, start_day);
     if constexpr (tasks) {
-      run.argument_offset = static_cast<std::uint16_t>(parts.argument_string - parts.program_name);
-      run.argument_length = static_cast<std::uint8_t>(
-          parts.argument_string_length < kept_argument_length ? parts.argument_string_length
-                                                              : kept_argument_length);
       run.keys = make_run_keys(run.program_name, run.program_name_length, run.argument_string(),
                                run.argument_length);
     } else {
-      run.argument_offset = 0;
-      run.argument_length = 0;
       make_program_keys(run.program_name, run.program_name_length, run.keys);
     }
     count(static_cast<const parsed_run&>(run),

@@ -85,17 +85,8 @@ void parse_chunk(chunk& c, std::size_t capacity) {
       break;
     }
     parsed_run& run = runs[count];
-    run.elapsed = parts.elapsed;
-    run.program_name = parts.program_name;
-    run.program_name_length = static_cast<std::uint8_t>(parts.program_name_length < kept_name_length
-                                                            ? parts.program_name_length
-                                                            : kept_name_length);
-    run.argument_offset = static_cast<std::uint16_t>(parts.argument_string - parts.program_name);
-    run.argument_length = static_cast<std::uint8_t>(
-        parts.argument_string_length < kept_argument_length ? parts.argument_string_length
-                                                            : kept_argument_length);
-    run.start_day = days.of(parts.start_reading);
-    run.keys = make_run_keys(run.program_name, run.program_name_length, parts.argument_string,
+    run = parsed_run_from(parts, days.of(parts.start_reading));
+    run.keys = make_run_keys(run.program_name, run.program_name_length, run.argument_string(),
                              run.argument_length);
     readings[count] = run_readings{parts.start_reading, parts.end_reading};
     ++count;

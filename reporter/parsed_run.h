@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "reporter/logged_reading.h"
+#include "reporter/record_scanning.h"
 #include "reporter/run_keys.h"
 #include "reporter/run_record.h"
 
@@ -29,6 +30,26 @@ struct alignas(64) parsed_run {
   const char* argument_string() const { return program_name + argument_offset; }
 };
 static_assert(sizeof(parsed_run) == 64);
+
+/// A run record's parts as the tables take them, the fields cut to what a run_record keeps
+/// and the argument string left out unless `arguments`; the keys are left to be built.
+template <bool arguments = true>
+inline parsed_run parsed_run_from(const run_record_parts& parts, std::uint32_t start_day) {
+  parsed_run run;
+  run.elapsed = parts.elapsed;
+  run.program_name = parts.program_name;
+  run.start_day = start_day;
+  run.program_name_length = static_cast<std::uint8_t>(
+      parts.program_name_length < kept_name_length ? parts.program_name_length : kept_name_length);
+  run.argument_offset =
+      arguments ? static_cast<std::uint16_t>(parts.argument_string - parts.program_name) : 0;
+  run.argument_length =
+      arguments ? static_cast<std::uint8_t>(parts.argument_string_length < kept_argument_length
+                                                ? parts.argument_string_length
+                                                : kept_argument_length)
+                : 0;
+  return run;
+}
 
 /// Copies a field of a parsed run into a buffer that holds it and ends it with a zero byte.
 /// The copy goes in blocks of 16 bytes, which may read up to 15 bytes past the field and
