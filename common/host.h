@@ -98,7 +98,8 @@ class append_file {
 
   /// Appends one line and this host's line end in a single write, with a line end in front
   /// when the file does not end in one (a torn last line), then closes the file; false when
-  /// the write or the close failed.
+  /// the write or the close failed. Loggers appending at once take turns through a lock
+  /// on the file, waited for a second at most.
   bool write_line_and_close(std::string_view line);
 
  private:

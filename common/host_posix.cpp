@@ -389,6 +389,24 @@ bool ends_torn(int descriptor, struct stat& info) {
   return true;
 }
 
+// Takes a write lock on the whole log for the look at how it ends and the append after it,
+// so that two loggers that meet one torn last line do not both put a line end after it (an
+// empty line, which no report reads). Readers take no lock and are not held up. The wait
+// is bounded (about a second) so that a writer that keeps the lock, stuck or on purpose,
+// delays the record but never stops it; where the file cannot be locked (a device, a file
+// system without locks) the logger does without. Closing the file gives the lock back.
+void lock_for_append(int descriptor) {
+  struct flock whole_file {};
+  whole_file.l_type = F_WRLCK;
+  whole_file.l_whence = SEEK_SET;
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    if (fcntl(descriptor, F_SETLK, &whole_file) == 0) return;
+    if (errno != EACCES && errno != EAGAIN && errno != EINTR) return;
+    const timespec moment{0, 1'000'000};
+    nanosleep(&moment, nullptr);
+  }
+}
+
 // Whether `size` more bytes stay within the file size limit; a write across it would store
 // a part of the line.
 bool within_size_limit(const struct stat& info, std::size_t size) {
@@ -433,6 +451,7 @@ bool append_file::open() {
 }
 
 bool append_file::write_line_and_close(std::string_view line) {
+  lock_for_append(descriptor_);
   struct stat info {};
   fstat(descriptor_, &info);
   std::string record;

@@ -345,6 +345,36 @@ bool ends_torn(HANDLE file) {
   return true;
 }
 
+// The byte that loggers lock while they look at how a log ends and append to it, so that
+// two that meet one torn last line do not both put a line end after it. It lies far past
+// any log's end: a lock on Windows keeps others from reading what it covers, and readers
+// of the log must not wait. The wait is bounded (about a second), so that a writer that
+// keeps the lock delays the record but never stops it; where the file cannot be locked the
+// logger does without.
+constexpr DWORD lock_offset_low = 0xfffffffe;
+constexpr DWORD lock_offset_high = 0x7fffffff;
+
+bool lock_for_append(HANDLE file) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    OVERLAPPED at{};
+    at.Offset = lock_offset_low;
+    at.OffsetHigh = lock_offset_high;
+    if (LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
+      return true;
+    }
+    if (GetLastError() != ERROR_LOCK_VIOLATION) return false;
+    Sleep(10);
+  }
+  return false;
+}
+
+void unlock_after_append(HANDLE file) {
+  OVERLAPPED at{};
+  at.Offset = lock_offset_low;
+  at.OffsetHigh = lock_offset_high;
+  UnlockFileEx(file, 0, 1, 0, &at);
+}
+
 }  // namespace
 
 append_file::~append_file() {
@@ -376,6 +406,7 @@ bool append_file::open() {
 }
 
 bool append_file::write_line_and_close(std::string_view line) {
+  const bool locked = lock_for_append(file_);
   std::string record = ends_torn(file_) ? "\r\n" : "";
   record += line;
   record += "\r\n";
@@ -383,6 +414,7 @@ bool append_file::write_line_and_close(std::string_view line) {
   const bool whole =
       WriteFile(file_, record.data(), static_cast<DWORD>(record.size()), &written, nullptr) != 0 &&
       written == record.size();
+  if (locked) unlock_after_append(file_);
   const bool closed = CloseHandle(file_) != 0;
   file_ = nullptr;
   return whole && closed;

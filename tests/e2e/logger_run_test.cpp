@@ -1,8 +1,11 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <regex>
+#include <thread>
 
 #include "e2e/logger_support.h"
 
@@ -177,6 +180,42 @@ TEST_F(logger_run, a_torn_last_line_stays_a_line_of_its_own) {
   EXPECT_EQ(logs.read("WEXO.UTG"), torn_run + "\n" + record + record);
   const std::string off = "off 88 03 14 09:15:02.00 \n";
   EXPECT_EQ(logs.read("SYSUSAGE.UTG"), torn_power + "\n" + off + off);
+}
+
+// Another logger holds the log's lock while it mends a torn last line: the logger waits for
+// it, and then finds the line whole. One that keeps the lock too long delays the record
+// but does not stop it, and the record then mends the torn line itself.
+TEST_F(logger_run, loggers_take_turns_at_a_torn_log) {
+  const std::string torn_run = "88 01 04 09:12:00.05 88 01 04 09:18";
+  const std::string rest_of_line = ":40.05 | 400.00 {[EDIT]} {[REPORT.TXT]}\n";
+  const std::string record = "88 03 14 09:15:02.00 88 03 14 09:15:03.00 | 1.00 {[true]} {[]}\n";
+  const process_options options = fake_clock_options(logs.path(), "1988-03-14 09:15:02", "1");
+  for (const bool lock_given_back : {true, false}) {
+    SCOPED_TRACE(lock_given_back ? "lock given back" : "lock kept");
+    logs.write("WEXO.UTG", torn_run);
+    const int other = open(logs.file("WEXO.UTG").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    struct flock whole_file {};
+    whole_file.l_type = F_WRLCK;
+    whole_file.l_whence = SEEK_SET;
+    ASSERT_EQ(fcntl(other, F_SETLK, &whole_file), 0);
+    // The other logger ends its line a while after this one has started, and gives the lock
+    // back, unless it keeps it for longer than this one waits.
+    std::thread other_logger([&] {
+      if (!lock_given_back) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      EXPECT_EQ(write(other, rest_of_line.data(), rest_of_line.size()),
+                static_cast<ssize_t>(rest_of_line.size()));
+      whole_file.l_type = F_UNLCK;
+      EXPECT_EQ(fcntl(other, F_SETLK, &whole_file), 0);
+    });
+    const process_result result = run_process(WEXO_PATH, {"-t", "true"}, options);
+    other_logger.join();
+    close(other);
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(logs.read("WEXO.UTG"),
+              lock_given_back ? torn_run + rest_of_line + record : torn_run + "\n" + record);
+  }
 }
 
 TEST_F(logger_run, a_run_report_that_standard_output_does_not_take_is_said_and_the_run_kept) {

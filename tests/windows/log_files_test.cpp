@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
+#include <windows.h>
 
+#include <chrono>
 #include <regex>
 #include <string>
+#include <thread>
 
 #include "windows/wexo_runs.h"
 
@@ -55,6 +58,41 @@ TEST_F(windows_log_files, a_torn_last_line_stays_a_line_of_its_own) {
   EXPECT_TRUE(std::regex_match(root.read("logs\\SYSUSAGE.UTG").value_or(""),
                                std::regex("on  88 03 14 08:5\r\n(off " + reading + "\r\n){2}")))
       << root.read("logs\\SYSUSAGE.UTG").value_or("");
+}
+
+// Another logger holds the loggers' lock on the log while it ends a torn last line: the
+// logger waits for it, and then finds the line whole instead of ending it a second time.
+TEST_F(windows_log_files, loggers_take_turns_at_a_torn_log) {
+  root.write("logs\\WEXO.UTG", "88 03 14 09:15:02.31 88 03");
+  options.environment["WEXO"] = root.file("logs");
+  HANDLE other = CreateFileA(root.file("logs\\WEXO.UTG").c_str(), FILE_APPEND_DATA | FILE_READ_DATA,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(other, INVALID_HANDLE_VALUE);
+  // The byte the loggers lock, far past the end of any log.
+  OVERLAPPED lock_byte{};
+  lock_byte.Offset = 0xfffffffe;
+  lock_byte.OffsetHigh = 0x7fffffff;
+  ASSERT_TRUE(
+      LockFileEx(other, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &lock_byte));
+  std::thread other_logger([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const std::string rest = " 14 09:22:39.75 | 457.44 {[EDIT]} {[]}\r\n";
+    DWORD written = 0;
+    EXPECT_TRUE(WriteFile(other, rest.data(), static_cast<DWORD>(rest.size()), &written, nullptr));
+    OVERLAPPED unlock_byte = lock_byte;
+    EXPECT_TRUE(UnlockFileEx(other, 0, 1, 0, &unlock_byte));
+  });
+  const int exit_code = run_wexo("-t tool", options).exit_code;
+  other_logger.join();
+  CloseHandle(other);
+  EXPECT_EQ(exit_code, 0);
+  EXPECT_TRUE(std::regex_match(
+      root.read("logs\\WEXO.UTG").value_or(""),
+      std::regex("88 03 14 09:15:02\\.31 88 03 14 09:22:39\\.75 \\| 457\\.44 \\{\\[EDIT\\]\\} "
+                 "\\{\\[\\]\\}\r\n" +
+                 run_record)))
+      << root.read("logs\\WEXO.UTG").value_or("");
 }
 
 TEST_F(windows_log_files, a_directory_with_or_without_its_backslash_and_a_bare_drive) {
