@@ -341,6 +341,9 @@ std::vector<std::string> base_records() {
                         "letter to the bank about the account"),
       format_run_record(start_2026, end_2026, 0.05, "ls", ""),
       format_run_record(start_2000, start_2026, 843386375.06, "x", "-l"),
+      // The most whole digits that the word-wide reading of the seconds takes, and one less.
+      format_run_record(start_2026, end_2026, 1234567.89, "cc", "-O2 main.c"),
+      format_run_record(end_1999, start_2026, -765432.1, "tar", "cf -"),
       // Sixteen digits, more than a double holds exactly.
       format_run_record(start_1988, end_2026, 98765432109876.54, "sixteen_chars_xy", "]"),
       "  88   1   4\t9: 12:+0. 5 88 1 4 99:-1:0.0 |  1.5e2 {[x]} {[]}",
