@@ -469,7 +469,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   std::atexit(remove_log_directory);
   setenv("WEXO", pattern, 1);
   // No logger appends here, so a log that ends inside a line is not waited on.
-  log_stream::unfinished_line_pauses = 0;
+  setenv("WEXA_TEST_LINE_PAUSES", "0", 1);
   // Reports and the banner cost nothing on /dev/null; libFuzzer keeps its own stderr
   // when started with -close_fd_mask=2.
   const int null_fd = open("/dev/null", O_WRONLY);

@@ -36,9 +36,10 @@ void report_failure(const std::string& message) {
 // lines; the check numbers the lines of the file, so that the number it prints is the one
 // to delete, and names a long line once, by its length when one of its pieces is invalid.
 template <typename Check>
-log_tally check_lines(const std::string& path, const char* log_name, Check check) {
+log_tally check_lines(const std::string& path, const char* log_name,
+                      const reading_settings& settings, Check check) {
   log_tally tally;
-  auto stream = std::make_unique<log_stream>();
+  auto stream = std::make_unique<log_stream>(settings.unfinished_line_pauses);
   if (!stream->open(path)) {
     report_failure(cannot_open_message(path, stream->open_failure()));
     return tally;
@@ -116,17 +117,19 @@ const char* run_record_fault(const char* line) {
 
 }  // namespace
 
-int check_logs(const std::string& master_log_path, const std::string& system_log_path) {
+int check_logs(const std::string& master_log_path, const std::string& system_log_path,
+               const reading_settings& settings) {
   // Both names are literals, so each ends in a zero byte.
   const char* const master_name = reporter_master_log_name.data();
   const char* const system_name = system_log_name.data();
-  const log_tally master = check_lines(master_log_path, master_name, [](const char* line) {
-    run_record_parts parts;
-    return scan_run_record(line, parts) ? nullptr : run_record_fault(line);
-  });
+  const log_tally master =
+      check_lines(master_log_path, master_name, settings, [](const char* line) {
+        run_record_parts parts;
+        return scan_run_record(line, parts) ? nullptr : run_record_fault(line);
+      });
   power_line_kind last_passed = power_line_kind::repeated;
   const log_tally system =
-      check_lines(system_log_path, system_name, [&last_passed](const char* line) {
+      check_lines(system_log_path, system_name, settings, [&last_passed](const char* line) {
         logged_reading reading;
         const power_line_kind kind = read_power_line(line, last_passed, reading);
         if (kind == power_line_kind::on || kind == power_line_kind::off) last_passed = kind;

@@ -45,7 +45,7 @@ bool log_stream::read_more() {
   // system lets readers see an append part by part. The rest of the line is looked for again,
   // at once and then after growing pauses, before the line counts as the file's last.
   for (int pause = 0;
-       count == 0 && kept > 0 && !std::ferror(file_) && pause <= unfinished_line_pauses; ++pause) {
+       count == 0 && kept > 0 && !std::ferror(file_) && pause <= unfinished_line_pauses_; ++pause) {
     if (pause > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1 << (pause - 1)));
     look_at_the_file_again(file_);
     count = std::fread(buffer_ + end_, 1, buffer_size - end_, file_);

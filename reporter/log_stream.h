@@ -110,7 +110,9 @@ inline void look_at_the_file_again(std::FILE* file) {
 /// is dropped, as text mode does on the systems that write it.
 class log_stream {
  public:
-  log_stream() = default;
+  /// A stream that makes the given pauses (reading_settings) for the rest of a last line.
+  explicit log_stream(int unfinished_line_pauses)
+      : unfinished_line_pauses_(unfinished_line_pauses) {}
   log_stream(const log_stream&) = delete;
   log_stream& operator=(const log_stream&) = delete;
   ~log_stream() { close(); }
@@ -140,11 +142,6 @@ class log_stream {
   /// True once reading the file has failed; the end of the file is no failure.
   bool failed() const { return failed_; }
 
-  /// Pauses (of 1, 2, 4, ... ms) that a read makes, at the end of a file that ends inside a
-  /// line, for the rest of a record that a logger may be appending; 0 looks again only once,
-  /// at once.
-  static inline int unfinished_line_pauses = 3;
-
   /// Bytes taken from the file at a time, at most.
   static constexpr std::size_t buffer_size = std::size_t{1} << 17;
 
@@ -155,6 +152,7 @@ class log_stream {
   // Hands out the line that the cut finds at the next position.
   const char* take_line(const line_cut& cut, char* copy);
 
+  int unfinished_line_pauses_;
   std::FILE* file_ = nullptr;
   std::string open_failure_;
   int read_error_ = 0;

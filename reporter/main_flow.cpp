@@ -46,15 +46,14 @@ void refuse_special_log(const std::string& path) {
 
 // The reports in their fixed order, each table released where its last report is done.
 void run_reports(const report_flags& flags, const log_paths& paths, const report_period& period,
-                 report_output& out) {
+                 const reading_settings& settings, report_output& out) {
   const bool master_reports =
       flags.overall_tasks || flags.daily_tasks || flags.overall_programs || flags.daily_programs;
   if (master_reports) refuse_special_log(paths.master);
   if (flags.system_usage) refuse_special_log(paths.system);
-  const reading_settings settings = reading_settings_from_environment();
   master_log_reader master_log(paths.master, settings);
   master_log.select(period);
-  system_log_reader system_log(paths.system);
+  system_log_reader system_log(paths.system, settings);
   // The system report reads a log of its own; on a machine of more than one processor it
   // runs beside the master log's reports and is written in its place.
   std::optional<system_report_apart> system_report;
@@ -92,19 +91,23 @@ civil_date today() {
 int run_request(const reporter_request& request, const report_period& period,
                 const log_paths& paths) {
   const std::string heading = "Usage " + describe_period(period);
+  const reading_settings settings = reading_settings_from_environment();
   switch (request.what) {
     case reporter_request::action::records: {
       refuse_special_log(paths.master);
       // The records hold their fields whole, as only the reading on this thread keeps them.
-      master_log_reader master_log(paths.master, reading_settings{});
+      reading_settings on_this_thread = settings;
+      on_this_thread.threads = 1;
+      master_log_reader master_log(paths.master, on_this_thread);
       master_log.select(period);
       write_records(master_log, *make_records_output(request.format, heading));
       return wexa_exit::ok;
     }
-    case reporter_request::action::check: return check_logs(paths.master, paths.system);
+    case reporter_request::action::check: return check_logs(paths.master, paths.system, settings);
     default: break;
   }
-  run_reports(request.reports, paths, period, *make_report_output(request.format, heading));
+  run_reports(request.reports, paths, period, settings,
+              *make_report_output(request.format, heading));
   return wexa_exit::ok;
 }
 

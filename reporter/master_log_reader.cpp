@@ -16,7 +16,9 @@ master_log_reader::master_log_reader(std::string path)
     : master_log_reader(std::move(path), reading_settings_from_environment()) {}
 
 master_log_reader::master_log_reader(std::string path, const reading_settings& settings)
-    : path_(std::move(path)), settings_(settings), stream_(std::make_unique<log_stream>()) {}
+    : path_(std::move(path)),
+      settings_(settings),
+      stream_(std::make_unique<log_stream>(settings.unfinished_line_pauses)) {}
 
 void master_log_reader::open() {
   close();
@@ -31,7 +33,8 @@ void master_log_reader::open() {
     // Without the memory for the chunks the log is read on this thread alone.
     try {
       if (!parallel_) {
-        parallel_ = std::make_unique<parallel_run_reader>(settings_.threads, settings_.chunk_size);
+        parallel_ = std::make_unique<parallel_run_reader>(settings_.threads, settings_.chunk_size,
+                                                          settings_.unfinished_line_pauses);
       }
       threaded_ = true;
     } catch (const std::bad_alloc&) {

@@ -108,8 +108,11 @@ std::size_t end_of_whole_lines(const char* bytes, std::size_t filled) {
 
 }  // namespace
 
-parallel_run_reader::parallel_run_reader(int threads, std::size_t chunk_size)
-    : threads_(threads < 1 ? 1 : threads), chunk_size_(chunk_size < 1 ? 1 : chunk_size) {
+parallel_run_reader::parallel_run_reader(int threads, std::size_t chunk_size,
+                                         int unfinished_line_pauses)
+    : threads_(threads < 1 ? 1 : threads),
+      chunk_size_(chunk_size < 1 ? 1 : chunk_size),
+      unfinished_line_pauses_(unfinished_line_pauses) {
   chunks_ = std::vector<chunk>(ring_size(threads_));
   const std::size_t capacity = longest_line_piece + chunk_size_;
   run_capacity_ = capacity / shortest_run_line + 1;
@@ -238,7 +241,7 @@ void parallel_run_reader::read_whole_chunk(chunk& into) {
     }
     end = end_of_whole_lines(bytes, filled);
     if (filled == capacity || end == filled) break;
-    if (pause > log_stream::unfinished_line_pauses) {
+    if (pause > unfinished_line_pauses_) {
       into.last = true;
       end = filled;
       break;

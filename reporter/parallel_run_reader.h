@@ -25,9 +25,10 @@
 /// so memory does not grow with the log.
 class parallel_run_reader {
  public:
-  /// A reader that uses `threads` threads in all, the calling one included (at least 1), and
-  /// reads the file `chunk_size` bytes at a time. Takes the memory of all its chunks at once.
-  parallel_run_reader(int threads, std::size_t chunk_size);
+  /// A reader that uses `threads` threads in all, the calling one included (at least 1),
+  /// reads the file `chunk_size` bytes at a time, and makes the pauses of a log_stream for
+  /// the rest of a last line. Takes the memory of all its chunks at once.
+  parallel_run_reader(int threads, std::size_t chunk_size, int unfinished_line_pauses);
   ~parallel_run_reader();
   parallel_run_reader(const parallel_run_reader&) = delete;
   parallel_run_reader& operator=(const parallel_run_reader&) = delete;
@@ -138,6 +139,7 @@ class parallel_run_reader {
 
   const int threads_;
   const std::size_t chunk_size_;
+  const int unfinished_line_pauses_;
   std::size_t run_capacity_ = 0;  ///< runs that a chunk's results hold
   std::FILE* file_ = nullptr;
   std::string open_failure_;

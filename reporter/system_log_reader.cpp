@@ -5,8 +5,9 @@
 #include "reporter/log_errors.h"
 #include "reporter/power_line.h"
 
-system_log_reader::system_log_reader(std::string path)
-    : path_(std::move(path)), stream_(std::make_unique<log_stream>()) {}
+system_log_reader::system_log_reader(std::string path, const reading_settings& settings)
+    : path_(std::move(path)),
+      stream_(std::make_unique<log_stream>(settings.unfinished_line_pauses)) {}
 
 void system_log_reader::open() {
   if (!stream_->open(path_)) throw_cannot_open(path_, stream_->open_failure());

@@ -7,6 +7,7 @@
 #include "reporter/log_stream.h"
 #include "reporter/logged_reading.h"
 #include "reporter/power_line.h"
+#include "reporter/reading_settings.h"
 
 /// What the system log reader found on its next line.
 enum class power_event {
@@ -19,7 +20,8 @@ enum class power_event {
 /// The system log, read power record by power record. Closes itself when destroyed.
 class system_log_reader {
  public:
-  explicit system_log_reader(std::string path);
+  /// A reader with the settings' pauses for the rest of a last line.
+  explicit system_log_reader(std::string path, const reading_settings& settings = {});
   system_log_reader(const system_log_reader&) = delete;
   system_log_reader& operator=(const system_log_reader&) = delete;
 

@@ -178,19 +178,18 @@ TEST_F(parallel_reading, logs_of_any_bytes_read_alike) {
 // inside it, as on the calling thread's own reading; whatever is in the file when the last
 // read finds its end is read.
 TEST_F(parallel_reading, a_log_that_grows_while_it_is_read_is_read_to_its_new_end) {
-  // Puts the pauses back however the test ends.
-  struct restore_pauses {
-    int before = log_stream::unfinished_line_pauses;
-    ~restore_pauses() { log_stream::unfinished_line_pauses = before; }
-  } restore;
-  log_stream::unfinished_line_pauses = 9;  // up to half a second
+  // Readers that wait up to half a second for the rest of the last line.
+  const auto waiting = [](reading_settings settings) {
+    settings.unfinished_line_pauses = 9;
+    return settings;
+  };
   std::string head;
   for (int i = 0; i < 300; ++i) head += record("88 01 04", "1.00", "p" + std::to_string(i), "x");
   const std::string last = record("88 01 05", "2.00", "appended", "arguments");
   std::string rest = last.substr(20);
   for (int i = 0; i < 50; ++i) rest += record("88 01 06", "3.00", "after", std::to_string(i));
   for (const reading_settings& settings :
-       {on_threads(1, 0), on_threads(4, 64), on_threads(8, 4096)}) {
+       {waiting(on_threads(1, 0)), waiting(on_threads(4, 64)), waiting(on_threads(8, 4096))}) {
     SCOPED_TRACE(std::to_string(settings.threads) + " threads");
     directory_.write("WEXO.UTG", head + last.substr(0, 20));
     std::thread logger([&] {
@@ -299,26 +298,38 @@ TEST(reading_settings, threads_come_from_the_machine_unless_the_environment_sets
     unsigned processors;
     const char* threads;
     const char* chunk_bytes;
+    const char* line_pauses;
     int expected_threads;
     bool for_every_log;
     std::size_t expected_chunk;
+    int expected_pauses;
   };
   const std::size_t chunk = reading_settings{}.chunk_size;
+  const int pauses = reading_settings{}.unfinished_line_pauses;
   const settings_case cases[] = {
-      {0, nullptr, nullptr, 1, false, chunk}, {1, nullptr, nullptr, 1, false, chunk},
-      {4, nullptr, nullptr, 4, false, chunk}, {15, nullptr, nullptr, 8, false, chunk},
-      {15, "1", nullptr, 1, true, chunk},     {2, "8", "64", 8, true, 64},
-      {4, "1000", nullptr, 64, true, chunk},  {4, "0", "0", 4, false, chunk},
-      {4, "", "", 4, false, chunk},           {4, "-2", "-5", 4, false, chunk},
-      {4, "3x", "64k", 4, false, chunk},      {4, " 3", "99999999", 4, false, chunk},
+      {0, nullptr, nullptr, nullptr, 1, false, chunk, pauses},
+      {1, nullptr, nullptr, nullptr, 1, false, chunk, pauses},
+      {4, nullptr, nullptr, nullptr, 4, false, chunk, pauses},
+      {15, nullptr, nullptr, nullptr, 8, false, chunk, pauses},
+      {15, "1", nullptr, "0", 1, true, chunk, 0},
+      {2, "8", "64", "9", 8, true, 64, 9},
+      {4, "1000", nullptr, "1000", 64, true, chunk, most_unfinished_line_pauses},
+      {4, "0", "0", nullptr, 4, false, chunk, pauses},
+      {4, "", "", "", 4, false, chunk, pauses},
+      {4, "-2", "-5", "-1", 4, false, chunk, pauses},
+      {4, "3x", "64k", "2x", 4, false, chunk, pauses},
+      {4, " 3", "99999999", " 1", 4, false, chunk, pauses},
   };
   for (const settings_case& c : cases) {
     SCOPED_TRACE(std::to_string(c.processors) + " " + (c.threads ? c.threads : "null") + " " +
-                 (c.chunk_bytes ? c.chunk_bytes : "null"));
-    const reading_settings settings = reading_settings_for(c.processors, c.threads, c.chunk_bytes);
+                 (c.chunk_bytes ? c.chunk_bytes : "null") + " " +
+                 (c.line_pauses ? c.line_pauses : "null"));
+    const reading_settings settings =
+        reading_settings_for(c.processors, c.threads, c.chunk_bytes, c.line_pauses);
     EXPECT_EQ(settings.threads, c.expected_threads);
     EXPECT_EQ(settings.fewest_bytes_for_threads == 0, c.for_every_log);
     EXPECT_EQ(settings.chunk_size, c.expected_chunk);
+    EXPECT_EQ(settings.unfinished_line_pauses, c.expected_pauses);
   }
 }
 
