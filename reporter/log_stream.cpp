@@ -9,6 +9,10 @@
 
 #include "common/host.h"
 
+void pause_before_look(int look) {
+  if (look > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1 << (look - 1)));
+}
+
 bool log_stream::open(const std::string& path) {
   close();
   host::read_file opened = host::open_for_reading(path);
@@ -46,7 +50,7 @@ bool log_stream::read_more() {
   // at once and then after growing pauses, before the line counts as the file's last.
   for (int pause = 0;
        count == 0 && kept > 0 && !std::ferror(file_) && pause <= unfinished_line_pauses_; ++pause) {
-    if (pause > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1 << (pause - 1)));
+    pause_before_look(pause);
     look_at_the_file_again(file_);
     count = std::fread(buffer_ + end_, 1, buffer_size - end_, file_);
   }

@@ -97,6 +97,10 @@ inline bool cut_line(const char* start, std::size_t available, bool at_end, line
   return true;
 }
 
+/// The pause before the given look again for the rest of an unfinished last line, counting
+/// from 0: none before the first, then 1, 2, 4, ... ms.
+void pause_before_look(int look);
+
 /// Makes the next read of a stream that met the end of its file look at the file again: a
 /// seek to where it stands clears the end-of-file indicator, and on Windows the descriptor's
 /// own as well, which clearerr leaves set.

@@ -246,7 +246,7 @@ void parallel_run_reader::read_whole_chunk(chunk& into) {
       end = filled;
       break;
     }
-    if (pause > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1 << (pause - 1)));
+    pause_before_look(pause);
   }
   into.filled = filled;
   into.lines_end = end;
