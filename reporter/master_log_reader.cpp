@@ -89,7 +89,6 @@ bool master_log_reader::accept(std::uint32_t start_day) {
     ++line_count_;
     if (!accept(run->start_day)) continue;
     parsed_ = run;
-    keys_built_ = true;
     current_stale_ = true;
     return true;
   }
@@ -103,12 +102,6 @@ void master_log_reader::fill_current() const {
   copy_field(parsed_->program_name, parsed_->program_name_length, current_.program_name);
   copy_field(parsed_->argument_string(), parsed_->argument_length, current_.argument_string);
   current_stale_ = false;
-}
-
-void master_log_reader::build_keys() {
-  direct_run_.keys = make_run_keys(direct_run_.program_name, direct_run_.program_name_length,
-                                   direct_run_.argument_string(), direct_run_.argument_length);
-  keys_built_ = true;
 }
 
 // The record in hand is copied before the read moves its fields.
@@ -139,7 +132,6 @@ bool master_log_reader::read_from_stream() {
     whole_arguments_ = std::string_view(parts.argument_string, parts.argument_string_length);
     direct_run_ = parsed_run_from(parts, start_day);
     parsed_ = &direct_run_;
-    keys_built_ = false;
     current_stale_ = true;
     if (line == line_copy_) fill_current();
     return true;

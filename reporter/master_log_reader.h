@@ -59,13 +59,10 @@ class master_log_reader {
     if (current_stale_) fill_current();
     return current_;
   }
-  /// The record last read as the tables take it, its fields where the reader holds them and
-  /// its keys built (here, on the first call, when this thread read it); null before the
-  /// first record. Valid until the next read or close.
-  const parsed_run* parsed() {
-    if (!keys_built_ && parsed_ != nullptr) build_keys();
-    return parsed_;
-  }
+  /// The record last read as the threads parsed it for the tables, its fields where the
+  /// reader holds them and its keys built; null before the first record. Only for a pass
+  /// read on threads (threads() not null); valid until the next read or close.
+  const parsed_run* parsed() const { return parsed_; }
   /// The program name and argument string of the record last read as its line holds them,
   /// not cut to what a run_record keeps. Only for a reader on one thread (settings with
   /// threads 1); valid until the next read or close.
@@ -113,7 +110,6 @@ class master_log_reader {
   bool accept(std::uint32_t start_day);
   // Copies the record in hand into current_; the bytes it stands in are still at hand.
   void fill_current() const;
-  void build_keys();
 
   std::string path_;
   reading_settings settings_;
@@ -124,7 +120,6 @@ class master_log_reader {
   mutable run_record current_;
   mutable bool current_stale_ = false;
   const parsed_run* parsed_ = nullptr;
-  bool keys_built_ = false;
   // The record in hand when this thread read it.
   parsed_run direct_run_;
   run_readings direct_readings_;

@@ -291,7 +291,8 @@ std::string counted_text(const parsed_run& run, const logged_reading& start,
   return line;
 }
 
-// A pass over the log, as text: each run, then how it ended, the line count and day span.
+// A pass over the log, as text: each run, then how it ended, the line count and day span. A
+// reading pass takes each run from its copied record, with keys built from its fields.
 template <master_log_reader::keys_needed keys>
 std::vector<std::string> pass_of(master_log_reader& log, bool counting) {
   std::vector<std::string> lines;
@@ -303,7 +304,15 @@ std::vector<std::string> pass_of(master_log_reader& log, bool counting) {
     if (counting) {
       log.count_runs<keys>(take);
     } else {
-      while (log.read_run_record()) take(*log.parsed(), log.start_reading());
+      while (log.read_run_record()) {
+        const run_record& record = log.current();
+        run_line line;
+        parsed_run run =
+            parsed_run_of(record.program_name, record.argument_string, record.elapsed, line);
+        const logged_reading& start = record.start_reading;
+        run.start_day = day_number(start.month, start.day, start.year);
+        take(run, start);
+      }
     }
   });
   lines.push_back(ending.first + " after line " + std::to_string(log.line_count()));

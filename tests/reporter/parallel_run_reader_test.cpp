@@ -75,9 +75,10 @@ pass_result read_pass(const std::string& path, const reading_settings& settings)
   try {
     log.open();
     while (log.read_run_record()) {
-      // The tables' keys of the record as it was read are those of its copied fields.
-      const parsed_run& parsed = *log.parsed();
-      EXPECT_TRUE(same_keys(parsed.keys, make_run_keys(log.current())));
+      // The tables' keys of a record the threads parsed are those of its copied fields.
+      if (log.threads() != nullptr) {
+        EXPECT_TRUE(same_keys(log.parsed()->keys, make_run_keys(log.current())));
+      }
       result.records.push_back(std::to_string(log.line_count()) + ": " + describe(log.current()));
     }
     result.ending = "end";
