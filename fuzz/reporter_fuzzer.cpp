@@ -36,9 +36,9 @@
 #include "common/fatal_error.h"
 #include "output_checks.h"
 #include "reporter/exit_codes.h"
-#include "reporter/log_stream.h"
+#include "reporter/read/log_stream.h"
 #include "reporter/main_flow.h"
-#include "reporter/record_scanning.h"
+#include "reporter/read/record_scanning.h"
 
 namespace {
 

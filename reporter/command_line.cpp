@@ -5,7 +5,7 @@
 
 #include "common/inert_text.h"
 #include "common/version.h"
-#include "reporter/folded_compare.h"
+#include "reporter/read/folded_compare.h"
 
 namespace {
 

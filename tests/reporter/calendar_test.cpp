@@ -1,4 +1,4 @@
-#include "reporter/calendar.h"
+#include "reporter/count/calendar.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "reporter/chart_data.h"
+#include "reporter/output/chart_data.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "reporter/calendar.h"
+#include "reporter/count/calendar.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "reporter/csv_output.h"
+#include "reporter/output/csv_output.h"
 
 #include <gtest/gtest.h>
 

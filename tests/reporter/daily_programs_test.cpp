@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "reporter/calendar.h"
-#include "reporter/master_log_reader.h"
-#include "reporter/report_output.h"
-#include "reporter/reports.h"
-#include "reporter/table_builds.h"
-#include "reporter/tables.h"
+#include "reporter/count/calendar.h"
+#include "reporter/read/master_log_reader.h"
+#include "reporter/report/report_output.h"
+#include "reporter/report/reports.h"
+#include "reporter/count/table_builds.h"
+#include "reporter/count/tables.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -9,12 +9,12 @@
 
 #include "reporter/export_test_tools.h"
 #include "reporter/log_checks.h"
-#include "reporter/master_log_reader.h"
-#include "reporter/reading_settings.h"
-#include "reporter/reports.h"
-#include "reporter/table_builds.h"
-#include "reporter/tables.h"
-#include "reporter/text_output.h"
+#include "reporter/read/master_log_reader.h"
+#include "reporter/read/reading_settings.h"
+#include "reporter/report/reports.h"
+#include "reporter/count/table_builds.h"
+#include "reporter/count/tables.h"
+#include "reporter/output/text_output.h"
 #include "support/temp_dir.h"
 
 // The daily reports of a log read on several threads, with whole days counted on them, are

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <string>
 
-#include "reporter/calendar.h"
-#include "reporter/report_output.h"
+#include "reporter/count/calendar.h"
+#include "reporter/report/report_output.h"
 
 #ifndef _WIN32
 #include "support/process_runner.h"

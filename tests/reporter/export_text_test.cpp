@@ -1,4 +1,4 @@
-#include "reporter/export_text.h"
+#include "reporter/output/export_text.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <limits>
 #include <string>
 
-#include "reporter/calendar.h"
+#include "reporter/count/calendar.h"
 #include "reporter/log_checks.h"
 
 namespace {

@@ -1,10 +1,10 @@
-#include "reporter/folded_key.h"
+#include "reporter/read/folded_key.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "reporter/folded_compare.h"
+#include "reporter/read/folded_compare.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "reporter/html_output.h"
+#include "reporter/output/html_output.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "reporter/export_test_tools.h"
-#include "reporter/svg_chart.h"
+#include "reporter/output/svg_chart.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "reporter/json_output.h"
+#include "reporter/output/json_output.h"
 
 #include <gtest/gtest.h>
 

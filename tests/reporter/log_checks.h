@@ -15,12 +15,12 @@
 
 #include "common/fatal_error.h"
 #include "reporter/exit_codes.h"
-#include "reporter/logged_reading.h"
-#include "reporter/parsed_run.h"
-#include "reporter/reading_settings.h"
-#include "reporter/run_keys.h"
-#include "reporter/run_record.h"
-#include "reporter/tables.h"
+#include "reporter/read/logged_reading.h"
+#include "reporter/read/parsed_run.h"
+#include "reporter/read/reading_settings.h"
+#include "reporter/read/run_keys.h"
+#include "reporter/read/run_record.h"
+#include "reporter/count/tables.h"
 #include "support/temp_dir.h"
 
 // Checks shared by the tests of the log readers and the tables, and the readings and

@@ -1,4 +1,4 @@
-#include "reporter/logged_reading.h"
+#include "reporter/read/logged_reading.h"
 
 #include <gtest/gtest.h>
 

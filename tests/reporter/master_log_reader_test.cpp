@@ -1,4 +1,4 @@
-#include "reporter/master_log_reader.h"
+#include "reporter/read/master_log_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "reporter/calendar.h"
+#include "reporter/count/calendar.h"
 #include "reporter/exit_codes.h"
 #include "reporter/log_checks.h"
-#include "reporter/log_errors.h"
-#include "reporter/log_stream.h"
-#include "reporter/period.h"
+#include "reporter/read/log_errors.h"
+#include "reporter/read/log_stream.h"
+#include "reporter/read/period.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "reporter/number_text.h"
+#include "reporter/output/number_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "reporter/parallel_run_reader.h"
+#include "reporter/read/parallel_run_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +13,9 @@
 
 #include "common/fatal_error.h"
 #include "reporter/log_checks.h"
-#include "reporter/log_stream.h"
-#include "reporter/master_log_reader.h"
-#include "reporter/run_keys.h"
+#include "reporter/read/log_stream.h"
+#include "reporter/read/master_log_reader.h"
+#include "reporter/read/run_keys.h"
 #include "support/temp_dir.h"
 
 // The log read on worker threads in chunks gives what the calling thread's own reading

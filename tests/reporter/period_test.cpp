@@ -1,4 +1,4 @@
-#include "reporter/period.h"
+#include "reporter/read/period.h"
 
 #include <gtest/gtest.h>
 

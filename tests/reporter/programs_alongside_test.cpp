@@ -8,10 +8,10 @@
 
 #include "reporter/exit_codes.h"
 #include "reporter/log_checks.h"
-#include "reporter/master_log_reader.h"
-#include "reporter/period.h"
-#include "reporter/table_builds.h"
-#include "reporter/tables.h"
+#include "reporter/read/master_log_reader.h"
+#include "reporter/read/period.h"
+#include "reporter/count/table_builds.h"
+#include "reporter/count/tables.h"
 #include "support/temp_dir.h"
 
 namespace {

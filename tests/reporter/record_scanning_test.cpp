@@ -1,4 +1,4 @@
-#include "reporter/record_scanning.h"
+#include "reporter/read/record_scanning.h"
 
 #include <gtest/gtest.h>
 

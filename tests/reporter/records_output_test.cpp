@@ -1,4 +1,4 @@
-#include "reporter/records_output.h"
+#include "reporter/output/records_output.h"
 
 #include <gtest/gtest.h>
 

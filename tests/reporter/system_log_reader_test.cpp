@@ -1,4 +1,4 @@
-#include "reporter/system_log_reader.h"
+#include "reporter/read/system_log_reader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "reporter/tables.h"
+#include "reporter/count/tables.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "reporter/exit_codes.h"
-#include "reporter/folded_compare.h"
+#include "reporter/read/folded_compare.h"
 #include "reporter/log_checks.h"
 
 namespace {

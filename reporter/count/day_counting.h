@@ -1,0 +1,99 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "reporter/count/calendar.h"
+#include "reporter/read/logged_reading.h"
+#include "reporter/read/master_log_reader.h"
+#include "reporter/read/parsed_run.h"
+#include "reporter/report/report_output.h"
+
+/// The date whose runs are being gathered, as the start readings hold it.
+struct open_day {
+  bool none = true;  ///< no run read yet; a flag, since a damaged line may hold any day number
+  std::int16_t day = 0;
+  std::int16_t month = 0;
+  std::int16_t year = 0;
+
+  bool holds(const logged_reading& reading) const {
+    return reading.day == day && reading.month == month && reading.year == year;
+  }
+  void take(const logged_reading& reading) {
+    none = false;
+    day = reading.day;
+    month = reading.month;
+    year = reading.year;
+  }
+  std::uint32_t number() const { return day_number(month, day, year); }
+};
+
+/// Runs that follow one another in one chunk of the log, as its threads parsed them.
+struct run_stretch {
+  const parsed_run* first;
+  const parsed_run* end;
+};
+
+/// Visits the runs of `count` stretches in log order, as long as `visit` gives true; false
+/// when it gave false.
+template <typename Visit>
+bool for_each_run(const run_stretch* stretches, std::size_t count, Visit visit) {
+  for (std::size_t s = 0; s < count; ++s) {
+    for (const parsed_run* run = stretches[s].first; run != stretches[s].end; ++run) {
+      if (!visit(*run)) return false;
+    }
+  }
+  return true;
+}
+
+/// What a daily report makes of each day's runs: a day is the runs that follow one another
+/// with the same start date. A day is counted either run by run on the calling thread (the
+/// `alone` calls), or whole by count_day, on any thread, from runs that the reader's threads
+/// keep for it, with a tally of that thread's own.
+class day_counting {
+ public:
+  /// Room to count a day in, used by one thread at a time.
+  class tally {
+   public:
+    virtual ~tally() = default;
+  };
+  virtual std::unique_ptr<tally> make_tally() const = 0;
+
+  /// Counts a day's runs into `room` and writes the day's block to `out`; false, with
+  /// nothing written, when the day needs what only the alone calls may change (a program
+  /// that the table does not hold). Several threads may count days at once; no alone call
+  /// and no prepare_days_apart is made meanwhile.
+  virtual bool count_day(tally& room, const open_day& day, const run_stretch* stretches,
+                         std::size_t stretch_count, report_output& out) const = 0;
+  /// Before days are counted by count_day: at the start and after alone calls.
+  virtual void prepare_days_apart() {}
+
+  /// A new day counted run by run, its runs, and its end, which writes its block.
+  virtual void start_alone() = 0;
+  virtual void add_alone(const parsed_run& run) = 0;
+  virtual void end_alone(const open_day& day, report_output& out) = 0;
+
+ protected:
+  ~day_counting() = default;
+};
+
+/// The rest of a pass over the opened master log, each day counted alone and its block
+/// written as soon as the next day's first run shows it complete, so that what stands
+/// written when a later line turns out invalid is every day before it. The runs come with
+/// the keys that `keys` names.
+template <master_log_reader::keys_needed keys = master_log_reader::keys_needed::task_and_program,
+          typename counting>
+void count_days_alone(master_log_reader& log, counting& days, report_output& out) {
+  open_day open;
+  days.start_alone();
+  log.count_runs<keys>([&](const parsed_run& run, const logged_reading& start) {
+    if (!open.none && !open.holds(start)) {
+      days.end_alone(open, out);
+      days.start_alone();
+    }
+    days.add_alone(run);
+    open.take(start);
+  });
+  if (!open.none) days.end_alone(open, out);
+}

@@ -1,0 +1,131 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "reporter/count/entry_index.h"
+#include "reporter/read/folded_key.h"
+#include "reporter/read/parsed_run.h"
+#include "reporter/read/run_keys.h"
+
+/// Usage of one task: a program name together with its argument string.
+struct task_entry {
+  char* program_name;
+  char* argument_string;
+  std::uint32_t run_count;
+  double active_seconds;
+};
+
+/// Usage of one program name.
+struct program_entry {
+  char* program_name;
+  std::uint32_t run_count;
+  double active_seconds;
+};
+
+inline constexpr int task_table_size = 8192;
+inline constexpr int program_table_size = 4096;
+
+/// Orders tasks by program name, then by the whole argument string, both folded.
+int compare_tasks(const task_entry& a, const task_entry& b);
+/// Orders programs by folded program name.
+int compare_programs(const program_entry& a, const program_entry& b);
+
+/// The usage of each task, in the order of first appearance until sorted. Each entry is
+/// found by its folded key through an index, as a scan from the first entry would find it.
+class task_table {
+ public:
+  task_table();
+  ~task_table();
+  task_table(const task_table&) = delete;
+  task_table& operator=(const task_table&) = delete;
+
+  /// Adds a run, as a worker parsed it with its keys, to its task's entry, or to a new one
+  /// at the end. A new entry beyond the 8192nd throws the out-of-memory fatal_error.
+  void add_run(const parsed_run& run);
+  /// Sorts the entries by compare_tasks.
+  void sort();
+  /// Releases every entry and leaves the table empty.
+  void clear();
+
+  int size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+  const task_entry& operator[](int position) const { return *entries_[position]; }
+  /// Sum of the entries' active seconds, added in table order.
+  double total_seconds() const;
+
+ private:
+  struct block;
+  int find(const task_key& key, std::uint32_t hash, const char* program_name) const;
+  void index(int position, const task_key& key, std::uint32_t hash);
+  void sync_index();
+  // The entry of a run's key, found or made by `make`; throws when the table is full.
+  template <typename make>
+  task_entry& entry_of(const task_key& key, std::uint32_t hash, const char* program_name,
+                       make&& new_entry);
+  task_entry* new_entry(const parsed_run& run);
+
+  task_entry* entries_[task_table_size];
+  int count_ = 0;
+  entry_index index_{task_table_size};
+  std::unique_ptr<task_key[]> keys_;
+  // Released blocks wait for the next entries: the daily task report empties and refills
+  // the table every day. Never more than the table holds entries.
+  block* spare_blocks_[task_table_size];
+  int spare_count_ = 0;
+};
+
+/// The usage of each program name, in the order of first appearance until sorted.
+class program_table {
+ public:
+  program_table();
+  ~program_table();
+  program_table(const program_table&) = delete;
+  program_table& operator=(const program_table&) = delete;
+
+  /// Adds a run, as a worker parsed it with its keys, to its program's entry, or to a new one
+  /// at the end. A new entry beyond the 4096th throws the out-of-memory fatal_error.
+  void add_run(const parsed_run& run);
+  /// add_run, but false with nothing added when a new entry would not fit or memory runs
+  /// out.
+  bool try_add_run(const parsed_run& run);
+  /// Sorts the entries by compare_programs.
+  void sort();
+  /// Position of the run's program name in the sorted table. A name the table does not hold
+  /// gets a new entry without usage at its sorted place, within the limit of 4096 entries.
+  int find_entry(const parsed_run& run);
+  /// Makes the table ready for find_held, which does not change it.
+  void prepare_lookups();
+  /// Position of the run's program name in the table, or -1 when the table does not hold
+  /// it; the table must be sorted and not changed since prepare_lookups. Threads may look up
+  /// at once.
+  int find_held(const parsed_run& run) const;
+  /// Sets every entry's run count and active seconds to zero.
+  void clear_usage();
+  /// Releases every entry and leaves the table empty.
+  void clear();
+
+  int size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+  program_entry& operator[](int position) { return *entries_[position]; }
+  const program_entry& operator[](int position) const { return *entries_[position]; }
+  /// Sum of the entries' active seconds, added in table order.
+  double total_seconds() const;
+
+ private:
+  int find(const program_key& key, std::uint32_t hash, const char* program_name) const;
+  // find_entry for the name of the given length, which ends in a zero byte.
+  int find_entry(const program_key& key, std::uint32_t hash, const char* name,
+                 std::size_t name_length);
+  // Counts a run under its key; the name is copied for a new entry.
+  bool try_add(const program_key& key, std::uint32_t hash, const char* program_name,
+               std::size_t program_name_length, double elapsed);
+  void index(int position, const program_key& key, std::uint32_t hash);
+  void sync_index();
+
+  program_entry* entries_[program_table_size];
+  int count_ = 0;
+  entry_index index_{program_table_size};
+  std::unique_ptr<program_key[]> keys_;
+};

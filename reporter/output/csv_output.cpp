@@ -1,0 +1,36 @@
+#include "reporter/output/csv_output.h"
+
+#include <string>
+
+#include "reporter/output/export_text.h"
+
+// RFC 4180 ends its lines in CR LF, but every reader of CSV takes LF alone as well (SQLite's
+// .import, Python's csv, DuckDB, spreadsheets), and on Windows standard output is a text
+// stream that makes each LF a CR LF itself, where a written CR LF would become CR CR LF.
+// A CR or LF inside a field is kept as it is, in quotes.
+
+void csv_output::report_start(report_kind) { write_header(); }
+
+void csv_output::write_header() {
+  if (header_written_) return;
+  header_written_ = true;
+  std::fputs("report,date,program,arguments,runs,seconds,share\n", out_);
+}
+
+void csv_output::row(const export_row& row) {
+  std::string line = row.report;
+  line += ',';
+  if (row.date != nullptr) line += row.date;
+  line += ',';
+  if (row.program != nullptr) append_csv_field(line, row.program);
+  line += ',';
+  if (row.arguments != nullptr) append_csv_field(line, row.arguments);
+  line += ',';
+  if (row.runs) line += std::to_string(*row.runs);
+  line += ',';
+  append_fixed(line, row.seconds, 2);
+  line += ',';
+  if (row.share) append_fixed(line, *row.share, 3);
+  line += '\n';
+  std::fwrite(line.data(), 1, line.size(), out_);
+}

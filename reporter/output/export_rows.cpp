@@ -1,0 +1,50 @@
+#include "reporter/output/export_rows.h"
+
+#include "reporter/output/export_text.h"
+
+namespace {
+
+const char* report_code(report_kind kind) {
+  switch (kind) {
+    case report_kind::overall_tasks: return "OT";
+    case report_kind::daily_tasks: return "DT";
+    case report_kind::overall_programs: return "OP";
+    case report_kind::daily_programs: return "DP";
+    case report_kind::system_usage: return "SY";
+  }
+  return "";
+}
+
+bool is_daily(report_kind kind) {
+  return kind == report_kind::daily_tasks || kind == report_kind::daily_programs;
+}
+
+}  // namespace
+
+void row_output::entry(report_kind kind, const report_entry& entry) {
+  export_row out;
+  out.report = report_code(kind);
+  out.date = is_daily(kind) ? day_.c_str() : nullptr;
+  out.program = entry.program_name;
+  out.arguments = entry.argument_string;
+  out.runs = entry.run_count;
+  out.seconds = entry.seconds;
+  out.share = entry.share;
+  row(out);
+}
+
+void row_output::day_start(report_kind, std::uint32_t day) { day_ = iso_date(day); }
+
+void row_output::system_day(std::uint32_t day, double seconds) {
+  const std::string date = iso_date(day);
+  export_row out;
+  out.report = report_code(report_kind::system_usage);
+  out.date = date.c_str();
+  out.seconds = seconds;
+  row(out);
+}
+
+void row_output::system_end(bool day_opened, std::uint32_t last_day, double last_day_seconds,
+                            double) {
+  if (day_opened) system_day(last_day, last_day_seconds);
+}

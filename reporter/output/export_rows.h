@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "reporter/report/report_output.h"
+
+/// One row of the CSV and JSON outputs. A null text or an empty number is a field that
+/// the row does not have.
+struct export_row {
+  const char* report = nullptr;     ///< OT, DT, OP, DP or SY
+  const char* date = nullptr;       ///< YYYY-MM-DD; null in the overall reports
+  const char* program = nullptr;    ///< null in the system report
+  const char* arguments = nullptr;  ///< null but in the task reports
+  std::optional<std::uint32_t> runs;
+  double seconds = 0.0;
+  std::optional<double> share;
+};
+
+/// An output that turns what the reports found into rows: one per entry, and one per day of
+/// the system report with the day's on-time. The totals make no row; they are the sums.
+class row_output : public report_output {
+ public:
+  void report_start(report_kind) override {}
+  void entry(report_kind kind, const report_entry& entry) override;
+  void overall_end(report_kind, double, bool, std::uint32_t, std::uint32_t) override {}
+  void day_start(report_kind kind, std::uint32_t day) override;
+  void day_end(report_kind, std::uint32_t, double) override {}
+  void report_end(report_kind) override {}
+  void system_day(std::uint32_t day, double seconds) override;
+  void system_end(bool day_opened, std::uint32_t last_day, double last_day_seconds,
+                  double total) override;
+
+ protected:
+  /// Writes one row as soon as it is known.
+  virtual void row(const export_row& row) = 0;
+
+ private:
+  std::string day_;  // the date of the daily reports' open day block
+};

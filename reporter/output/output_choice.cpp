@@ -1,0 +1,30 @@
+#include "reporter/output/output_choice.h"
+
+#include <cstdio>
+
+#include "reporter/output/csv_output.h"
+#include "reporter/output/html_output.h"
+#include "reporter/output/json_output.h"
+#include "reporter/output/text_output.h"
+
+std::unique_ptr<report_output> make_report_output(output_format format,
+                                                  const std::string& heading) {
+  switch (format) {
+    case output_format::csv: return std::make_unique<csv_output>(stdout);
+    case output_format::json: return std::make_unique<json_output>(stdout);
+    case output_format::html: return std::make_unique<html_output>(stdout, heading);
+    case output_format::text: break;
+  }
+  return std::make_unique<text_output>(stdout);
+}
+
+std::unique_ptr<records_output> make_records_output(output_format format,
+                                                    const std::string& heading) {
+  switch (format) {
+    case output_format::json: return std::make_unique<json_records_output>(stdout);
+    case output_format::html: return std::make_unique<html_records_output>(stdout, heading);
+    case output_format::text:
+    case output_format::csv: break;
+  }
+  return std::make_unique<csv_records_output>(stdout);
+}

@@ -1,0 +1,73 @@
+#include "reporter/output/records_output.h"
+
+#include "reporter/output/export_text.h"
+#include "reporter/output/html_page.h"
+#include "reporter/output/number_text.h"
+
+namespace {
+
+void write(std::FILE* out, const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), out);
+}
+
+}  // namespace
+
+csv_records_output::csv_records_output(std::FILE* out) : out_(out) {
+  std::fputs("start,end,seconds,program,arguments\n", out_);
+}
+
+void csv_records_output::record(const logged_reading& start, const logged_reading& end,
+                                double seconds, const char* program, const char* arguments) {
+  std::string line = iso_time(start);
+  line += ',';
+  line += iso_time(end);
+  line += ',';
+  append_fixed(line, seconds, 2);
+  line += ',';
+  append_csv_field(line, program);
+  line += ',';
+  append_csv_field(line, arguments);
+  line += '\n';
+  write(out_, line);
+}
+
+void json_records_output::record(const logged_reading& start, const logged_reading& end,
+                                 double seconds, const char* program, const char* arguments) {
+  std::string line =
+      "{\"start\":\"" + iso_time(start) + "\",\"end\":\"" + iso_time(end) + "\",\"seconds\":";
+  append_json_number(line, seconds, 2);
+  line += ",\"program\":";
+  append_json_string(line, program);
+  line += ",\"arguments\":";
+  append_json_string(line, arguments);
+  line += "}\n";
+  write(out_, line);
+}
+
+html_records_output::html_records_output(std::FILE* out, const std::string& heading) : out_(out) {
+  write(out_, html_page_start(heading) +
+                  "<table>\n<thead><tr><th>Start</th><th>End</th><th class=\"n\">Time</th>"
+                  "<th>Program</th><th>Arguments</th></tr></thead>\n<tbody>\n");
+}
+
+void html_records_output::record(const logged_reading& start, const logged_reading& end,
+                                 double seconds, const char* program, const char* arguments) {
+  ++count_;
+  // The readings are digits, signs, dashes, colons and points: nothing to escape.
+  std::string row = "<tr><td class=\"n\">" + iso_time(start) + "</td><td class=\"n\">" +
+                    iso_time(end) + "</td><td class=\"n\">" + format_duration(seconds) +
+                    "</td><td class=\"t\">";
+  append_markup(row, program);
+  row += "</td><td class=\"t\">";
+  append_markup(row, arguments);
+  row += "</td></tr>\n";
+  write(out_, row);
+}
+
+void html_records_output::finish() {
+  std::string end = "</tbody>\n</table>\n<p class=\"note\">";
+  end += std::to_string(count_);
+  end += count_ == 1 ? " run" : " runs";
+  end += "</p>\n";
+  write(out_, end + html_page_end());
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "reporter/read/logged_reading.h"
+
+/// Where --records puts the run records of the master log, one call for each.
+class records_output {
+ public:
+  virtual ~records_output() = default;
+
+  /// One run: its start and end readings as logged, its elapsed seconds, its program name
+  /// and argument string as the log holds them.
+  virtual void record(const logged_reading& start, const logged_reading& end, double seconds,
+                      const char* program, const char* arguments) = 0;
+  /// After the last record.
+  virtual void finish() {}
+};
+
+/// The records as CSV (RFC 4180, lines ending in LF), the header line
+/// start,end,seconds,program,arguments first; also the text form of --records.
+class csv_records_output : public records_output {
+ public:
+  /// Writes the header at once, so that it stands even when reading the log fails.
+  explicit csv_records_output(std::FILE* out);
+  void record(const logged_reading& start, const logged_reading& end, double seconds,
+              const char* program, const char* arguments) override;
+
+ private:
+  std::FILE* out_;
+};
+
+/// The records as JSON Lines, one object with the keys of the CSV header each.
+class json_records_output : public records_output {
+ public:
+  explicit json_records_output(std::FILE* out) : out_(out) {}
+  void record(const logged_reading& start, const logged_reading& end, double seconds,
+              const char* program, const char* arguments) override;
+
+ private:
+  std::FILE* out_;
+};
+
+/// The records as one HTML page holding one table; each row is written as it comes, and
+/// finish ends the table and the page.
+class html_records_output : public records_output {
+ public:
+  /// Writes the page up to the table's head, with the heading given.
+  html_records_output(std::FILE* out, const std::string& heading);
+  void record(const logged_reading& start, const logged_reading& end, double seconds,
+              const char* program, const char* arguments) override;
+  void finish() override;
+
+ private:
+  std::FILE* out_;
+  unsigned long count_ = 0;
+};

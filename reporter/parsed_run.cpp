@@ -1,9 +1,0 @@
-#include "reporter/parsed_run.h"
-
-#include "reporter/calendar.h"
-
-void start_days::remember(const logged_reading& start) {
-  last_ = start;
-  last_day_ = day_number(start.month, start.day, start.year);
-  known_ = true;
-}
