@@ -95,10 +95,7 @@ int run_request(const reporter_request& request, const report_period& period,
   switch (request.what) {
     case reporter_request::action::records: {
       refuse_special_log(paths.master);
-      // The records hold their fields whole, as only the reading on this thread keeps them.
-      reading_settings on_this_thread = settings;
-      on_this_thread.threads = 1;
-      master_log_reader master_log(paths.master, on_this_thread);
+      master_log_reader master_log(paths.master, settings);
       master_log.select(period);
       write_records(master_log, *make_records_output(request.format, heading));
       return wexa_exit::ok;

@@ -41,7 +41,7 @@ class task_table {
   task_table(const task_table&) = delete;
   task_table& operator=(const task_table&) = delete;
 
-  /// Adds a run, as a worker parsed it with its keys, to its task's entry, or to a new one
+  /// Adds a run, as the reader parsed it with its keys, to its task's entry, or to a new one
   /// at the end. A new entry beyond the 8192nd throws the out-of-memory fatal_error.
   void add_run(const parsed_run& run);
   /// Sorts the entries by compare_tasks.
@@ -84,7 +84,7 @@ class program_table {
   program_table(const program_table&) = delete;
   program_table& operator=(const program_table&) = delete;
 
-  /// Adds a run, as a worker parsed it with its keys, to its program's entry, or to a new one
+  /// Adds a run, as the reader parsed it with its keys, to its program's entry, or to a new one
   /// at the end. A new entry beyond the 4096th throws the out-of-memory fatal_error.
   void add_run(const parsed_run& run);
   /// add_run, but false with nothing added when a new entry would not fit or memory runs
@@ -95,12 +95,6 @@ class program_table {
   /// Position of the run's program name in the sorted table. A name the table does not hold
   /// gets a new entry without usage at its sorted place, within the limit of 4096 entries.
   int find_entry(const parsed_run& run);
-  /// Makes the table ready for find_held, which does not change it.
-  void prepare_lookups();
-  /// Position of the run's program name in the table, or -1 when the table does not hold
-  /// it; the table must be sorted and not changed since prepare_lookups. Threads may look up
-  /// at once.
-  int find_held(const parsed_run& run) const;
   /// Sets every entry's run count and active seconds to zero.
   void clear_usage();
   /// Releases every entry and leaves the table empty.

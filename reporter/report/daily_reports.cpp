@@ -5,11 +5,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "reporter/count/day_counting.h"
-#include "reporter/count/days_on_threads.h"
 #include "reporter/count/report_shares.h"
-#include "reporter/report/reports.h"
 #include "reporter/count/table_builds.h"
+#include "reporter/report/reports.h"
 
 namespace {
 
@@ -72,11 +70,28 @@ class day_usage {
   std::array<std::uint64_t, word_count> words_{};
 };
 
+// The date whose runs are being counted, as the start readings hold it: dates that differ
+// in form are different days even where their day numbers agree.
+struct open_day {
+  bool none = true;  ///< no run read yet; a flag, since a damaged line may hold any day number
+  logged_reading date;
+  std::uint32_t number = 0;
+
+  bool holds(const parsed_run& run) const {
+    return run.start_reading.day == date.day && run.start_reading.month == date.month &&
+           run.start_reading.year == date.year;
+  }
+  void take(const parsed_run& run) {
+    none = false;
+    date = run.start_reading;
+    number = run.start_day;
+  }
+};
+
 // Every program that ran on the day, in the order of the program table.
-void program_block(const open_day& day, const program_table& programs, const day_usage& usage,
+void program_block(std::uint32_t day, const program_table& programs, const day_usage& usage,
                    report_output& out) {
-  const std::uint32_t number = day.number();
-  out.day_start(report_kind::daily_programs, number);
+  out.day_start(report_kind::daily_programs, day);
   double total = 0.0;
   usage.for_each([&](int i) { total += usage.seconds(i); });
   usage.for_each([&](int i) {
@@ -84,13 +99,12 @@ void program_block(const open_day& day, const program_table& programs, const day
               {programs[i].program_name, nullptr, usage.runs(i), usage.seconds(i),
                daily_share(usage.seconds(i), total)});
   });
-  out.day_end(report_kind::daily_programs, number, total);
+  out.day_end(report_kind::daily_programs, day, total);
 }
 
 // Every task of the day, in the order of its first run that day.
-void task_block(const open_day& day, const task_table& tasks, report_output& out) {
-  const std::uint32_t number = day.number();
-  out.day_start(report_kind::daily_tasks, number);
+void task_block(std::uint32_t day, const task_table& tasks, report_output& out) {
+  out.day_start(report_kind::daily_tasks, day);
   const double total = tasks.total_seconds();
   for (int i = 0; i < tasks.size(); ++i) {
     const task_entry& entry = tasks[i];
@@ -99,105 +113,56 @@ void task_block(const open_day& day, const task_table& tasks, report_output& out
               {entry.program_name, entry.argument_string, entry.run_count, entry.active_seconds,
                daily_share(entry.active_seconds, total)});
   }
-  out.day_end(report_kind::daily_tasks, number, total);
+  out.day_end(report_kind::daily_tasks, day, total);
 }
 
-// The daily task report's days: a task table emptied every day.
-class task_days final : public day_counting {
- public:
-  explicit task_days(task_table& tasks) : tasks_(tasks) {}
-
-  std::unique_ptr<tally> make_tally() const override { return std::make_unique<task_tally>(); }
-  bool count_day(tally& room, const open_day& day, const run_stretch* stretches,
-                 std::size_t stretch_count, report_output& out) const override {
-    task_table& tasks = static_cast<task_tally&>(room).tasks;
-    tasks.clear();
-    for_each_run(stretches, stretch_count, [&tasks](const parsed_run& run) {
-      tasks.add_run(run);
-      return true;
-    });
-    task_block(day, tasks, out);
-    return true;
-  }
-
-  void start_alone() override { tasks_.clear(); }
-  void add_alone(const parsed_run& run) override { tasks_.add_run(run); }
-  void end_alone(const open_day& day, report_output& out) override { task_block(day, tasks_, out); }
-
- private:
-  struct task_tally final : tally {
-    task_table tasks;
-  };
-  task_table& tasks_;
-};
-
-// The daily program report's days: the usage of the programs of a table built before.
-class program_days final : public day_counting {
- public:
-  explicit program_days(program_table& programs) : programs_(programs) {}
-
-  std::unique_ptr<tally> make_tally() const override { return std::make_unique<usage_tally>(); }
-  bool count_day(tally& room, const open_day& day, const run_stretch* stretches,
-                 std::size_t stretch_count, report_output& out) const override {
-    day_usage& usage = static_cast<usage_tally&>(room).usage;
-    const bool all_held =
-        for_each_run(stretches, stretch_count, [this, &usage](const parsed_run& run) {
-          const int position = programs_.find_held(run);
-          if (position >= 0) usage.add(position, run.elapsed);
-          return position >= 0;
-        });
-    if (!all_held) {
-      usage.clear();
-      return false;
+// One pass over the master log, each day counted run by run and its block written as soon as
+// the next day's first run shows it complete, so that what stands written when a later line
+// turns out invalid is every day before it.
+template <typename add_run, typename end_day>
+void count_days(master_log_reader& log, const pass_needs& needs, add_run&& add, end_day&& end) {
+  open_day open;
+  read_runs(log, needs, [&](const parsed_run& run) {
+    if (open.none || !open.holds(run)) {
+      if (!open.none) end(open.number);
+      open.take(run);
     }
-    program_block(day, programs_, usage, out);
-    usage.clear();
-    return true;
-  }
-  void prepare_days_apart() override { programs_.prepare_lookups(); }
-
-  void start_alone() override {}
-  void add_alone(const parsed_run& run) override {
-    const int count_before = programs_.size();
-    const int position = programs_.find_entry(run);
-    if (programs_.size() != count_before) usage_.insert_at(position, programs_.size());
-    usage_.add(position, run.elapsed);
-  }
-  void end_alone(const open_day& day, report_output& out) override {
-    program_block(day, programs_, usage_, out);
-    usage_.clear();
-  }
-
- private:
-  struct usage_tally final : tally {
-    day_usage usage;
-  };
-  program_table& programs_;
-  day_usage usage_;
-};
+    add(run);
+  });
+  if (!open.none) end(open.number);
+}
 
 }  // namespace
 
-// Each day block goes to the output whole before the pass reads past the next day's first
-// run, so what stands written when a later line turns out invalid is every block before it.
+// A program that the table does not hold yet gets its entry at its sorted place, and the
+// day's usage moves with the positions after it.
 void report_daily_programs(master_log_reader& log, program_table& programs, report_output& out) {
   out.report_start(report_kind::daily_programs);
   build_program_table(log, programs);
-  log.open();
-  program_days days(programs);
-  if (!count_days_on_threads(log, days, out)) {
-    count_days_alone<master_log_reader::keys_needed::program>(log, days, out);
-  }
-  log.close();
+  day_usage usage;
+  count_days(
+      log, pass_needs{.task_keys = false},
+      [&](const parsed_run& run) {
+        const int count_before = programs.size();
+        const int position = programs.find_entry(run);
+        if (programs.size() != count_before) usage.insert_at(position, programs.size());
+        usage.add(position, run.elapsed);
+      },
+      [&](std::uint32_t day) {
+        program_block(day, programs, usage, out);
+        usage.clear();
+      });
   out.report_end(report_kind::daily_programs);
 }
 
 void report_daily_tasks(master_log_reader& log, task_table& tasks, report_output& out) {
   out.report_start(report_kind::daily_tasks);
   tasks.clear();
-  log.open();
-  task_days days(tasks);
-  if (!count_days_on_threads(log, days, out)) count_days_alone(log, days, out);
-  log.close();
+  count_days(
+      log, pass_needs{}, [&](const parsed_run& run) { tasks.add_run(run); },
+      [&](std::uint32_t day) {
+        task_block(day, tasks, out);
+        tasks.clear();
+      });
   out.report_end(report_kind::daily_tasks);
 }

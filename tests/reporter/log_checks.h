@@ -19,7 +19,6 @@
 #include "reporter/read/parsed_run.h"
 #include "reporter/read/reading_settings.h"
 #include "reporter/read/run_keys.h"
-#include "reporter/read/run_record.h"
 #include "reporter/count/tables.h"
 #include "support/temp_dir.h"
 
@@ -27,12 +26,12 @@
 // records they use.
 
 /// Settings that read a log of any size on `threads` threads (1: the calling thread alone)
-/// in chunks of `chunk_bytes`.
+/// in chunks of `chunk_bytes` (0: the usual size).
 inline reading_settings on_threads(int threads, std::size_t chunk_bytes) {
   reading_settings settings;
   settings.threads = threads;
   settings.fewest_bytes_for_threads = 0;
-  settings.chunk_size = chunk_bytes;
+  if (chunk_bytes > 0) settings.chunk_size = chunk_bytes;
   return settings;
 }
 
@@ -89,18 +88,21 @@ inline parsed_run parsed_run_of(const char* name, const char* arguments, double 
   run.keys = make_run_keys(name_at, name_length, arguments_at, argument_length);
   run.elapsed = elapsed;
   run.program_name = name_at;
-  run.argument_offset = static_cast<std::uint16_t>(arguments_at - name_at);
-  run.program_name_length = static_cast<std::uint8_t>(name_length);
-  run.argument_length = static_cast<std::uint8_t>(argument_length);
+  run.argument_string = arguments_at;
+  run.program_name_length = static_cast<std::uint32_t>(name_length);
+  run.argument_length = static_cast<std::uint32_t>(argument_length);
   return run;
 }
 
-/// The keys of a run record, from its fixed buffers: what the keys built from a line's
-/// fields must be.
-inline run_keys make_run_keys(const run_record& run) {
+/// The keys of a program name and argument string, cut as the tables keep them and taken
+/// from fixed buffers: what the keys built from a line's fields must be.
+inline run_keys keys_of_fields(const std::string& name, const std::string& arguments) {
+  char program_name[kept_name_length + 1] = {};
+  char argument_string[kept_argument_length + 1] = {};
+  name.copy(program_name, kept_name_length);
+  arguments.copy(argument_string, kept_argument_length);
   run_keys keys;
-  keys.task =
-      make_task_key_fixed(run.program_name, run.argument_string, task_argument_match_length);
+  keys.task = make_task_key_fixed(program_name, argument_string, task_argument_match_length);
   keys.task_hash = keys.task.hash();
   keys.program_hash = keys.program().hash();
   return keys;
