@@ -118,6 +118,7 @@ class append_file {
 struct read_file {
   std::FILE* file = nullptr;  ///< null when refused
   std::string reason;         ///< with no file: why, as "Permission denied"
+  bool missing = false;       ///< with no file: nothing is there under that name
 };
 
 /// The reason given for a FIFO, a socket or a directory.

@@ -482,6 +482,7 @@ read_file open_for_reading(const std::string& path) {
     struct stat status;
     const bool socket = stat(path.c_str(), &status) == 0 && S_ISSOCK(status.st_mode);
     result.reason = socket ? not_a_regular_file : std::strerror(error);
+    result.missing = error == ENOENT;
     return result;
   }
   struct stat status;

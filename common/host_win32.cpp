@@ -431,6 +431,7 @@ read_file open_for_reading(const std::string& path) {
   result.file = std::fopen(path.c_str(), "rb");
   if (result.file == nullptr) {
     result.reason = std::strerror(errno);
+    result.missing = errno == ENOENT;
     return result;
   }
   std::setvbuf(result.file, nullptr, _IONBF, 0);
