@@ -121,12 +121,13 @@ struct read_file {
   bool missing = false;       ///< with no file: nothing is there under that name
 };
 
-/// The reason given for a FIFO, a socket or a directory.
+/// The reason given for a FIFO, a socket, a directory or a device.
 inline constexpr const char* not_a_regular_file = "not a regular file";
 
-/// Opens a file for reading from its start without waiting on it: a FIFO, a socket or a
-/// directory is refused with the reason "not a regular file", before anything is read. The
-/// stream is unbuffered: the readers read in large blocks into buffers of their own.
+/// Opens a file for reading from its start without waiting on it: a FIFO, a socket, a
+/// directory or a character or block device (which may never end, as /dev/zero) is refused
+/// with the reason "not a regular file", before anything is read. The stream is unbuffered:
+/// the readers read in large blocks into buffers of their own.
 read_file open_for_reading(const std::string& path);
 
 /// Reads up to `size` bytes from `offset` of a file opened by open_for_reading, without

@@ -491,7 +491,9 @@ read_file open_for_reading(const std::string& path) {
     ::close(fd);
     return result;
   }
-  if (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode) || S_ISDIR(status.st_mode)) {
+  // A device is refused as well: /dev/zero never ends, and /dev/null holds no log.
+  if (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode) || S_ISDIR(status.st_mode) ||
+      S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode)) {
     result.reason = not_a_regular_file;
     ::close(fd);
     return result;

@@ -430,8 +430,17 @@ read_file open_for_reading(const std::string& path) {
   }
   result.file = std::fopen(path.c_str(), "rb");
   if (result.file == nullptr) {
-    result.reason = std::strerror(errno);
-    result.missing = errno == ENOENT;
+    const int error = errno;
+    result.reason = std::strerror(error);
+    result.missing = error == ENOENT;
+    return result;
+  }
+  // A device (NUL, CON, a COM port) is no log: it never ends or holds nothing.
+  if (GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(result.file)))) !=
+      FILE_TYPE_DISK) {
+    std::fclose(result.file);
+    result.file = nullptr;
+    result.reason = not_a_regular_file;
     return result;
   }
   std::setvbuf(result.file, nullptr, _IONBF, 0);
