@@ -130,6 +130,13 @@ inline constexpr const char* not_a_regular_file = "not a regular file";
 /// the readers read in large blocks into buffers of their own.
 read_file open_for_reading(const std::string& path);
 
+/// The longest path this host opens, in bytes without a terminating zero (POSIX: 4095).
+std::size_t longest_path();
+
+/// The next byte of standard input, read alone so that nothing after it is taken from the
+/// input; -1 at its end or when it cannot be read.
+int read_input_byte();
+
 /// Reads up to `size` bytes from `offset` of a file opened by open_for_reading, without
 /// moving its stream; several threads may read one file at once. The count read, fewer
 /// only where the file ends, or -1 on failure with errno set.

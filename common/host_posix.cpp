@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <limits.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -508,6 +509,17 @@ read_file open_for_reading(const std::string& path) {
   }
   std::setvbuf(result.file, nullptr, _IONBF, 0);
   return result;
+}
+
+std::size_t longest_path() { return PATH_MAX - 1; }
+
+int read_input_byte() {
+  unsigned char byte = 0;
+  ssize_t count;
+  do {
+    count = read(STDIN_FILENO, &byte, 1);
+  } while (count < 0 && errno == EINTR);
+  return count == 1 ? byte : -1;
 }
 
 long long read_at(std::FILE* file, std::uint64_t offset, char* into, std::size_t size) {

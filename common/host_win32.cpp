@@ -447,6 +447,14 @@ read_file open_for_reading(const std::string& path) {
   return result;
 }
 
+std::size_t longest_path() { return MAX_PATH - 1; }
+
+// Standard input is read through its stream, which the program reads nothing else from.
+int read_input_byte() {
+  const int byte = std::fgetc(stdin);
+  return byte == EOF ? -1 : byte;
+}
+
 // A read at an offset through the stream's handle; the handle's own position moves, which
 // the readers that use this never read by.
 long long read_at(std::FILE* file, std::uint64_t offset, char* into, std::size_t size) {

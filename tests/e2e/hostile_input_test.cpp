@@ -12,9 +12,85 @@
 
 namespace {
 
+const std::string question =
+    "WEXO couldn't be found in the environment.\n"
+    "Enter the drive or directory where the WEXO files can be found: ";
+
 const std::string one_run =
     run_record("126 12 24 09:00:00.00", "126 12 24 09:30:00.00", "60.00", "cc", "main.c");
 const std::string one_on_off = "on  126 12 24 08:00:00.00\noff 126 12 24 10:00:00.00\n";
+
+// Runs wexa, WEXO unset, with standard input read from the file at `input` and then, when
+// that is a regular file, what wexa left of it copied to standard output after the report.
+// A watchdog ends a wexa that would run for ever.
+process_result run_with_input(const std::vector<std::string>& arguments, const std::string& input) {
+  std::vector<std::string> command = {
+      "-c",
+      "in=$1; shift\n"
+      "{ timeout 20 \"$0\" \"$@\"; code=$?; if [ -f \"$in\" ]; then cat; fi; exit $code; } "
+      "< \"$in\"",
+      WEXA_PATH, input};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  process_options options;
+  options.environment["WEXO"] = std::nullopt;
+  return run_process("/bin/sh", command, options);
+}
+
+TEST(hostile_input, the_answer_ends_at_its_line_end_or_a_zero_byte_and_no_later) {
+  temp_dir logs;
+  logs.write("WEXO.UTG", one_run);
+  const process_result report = run_wexa_in(logs, {"/OP"});
+  ASSERT_EQ(report.exit_code, 0);
+  const struct {
+    const char* name;
+    std::string answer;
+  } cases[] = {
+      {"line feed", logs.path() + "\nrest\n"},
+      {"carriage return and line feed", logs.path() + "\r\nrest\n"},
+      {"zero byte", logs.path() + std::string("\0rest\n", 6)},
+  };
+  temp_dir work;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string input = work.write("answer", c.answer);
+    const process_result result = run_with_input({"/OP"}, input);
+    // What follows the answer's end is still there for the next reader of the input.
+    EXPECT_EQ(result.out, report.out + "rest\n");
+    EXPECT_EQ(result.err, wexa_banner + question);
+    EXPECT_EQ(result.exit_code, 0);
+  }
+}
+
+TEST(hostile_input, an_answer_longer_than_any_path_is_refused_and_dev_zero_ends_at_once) {
+  temp_dir work;
+  const std::string too_long = "WEXA: answer too long\n";
+  // 4095 bytes is the longest path the host opens: accepted, though no log has room below it.
+  const std::string longest(4095, '/');
+  const process_result at_limit = run_with_input({"/SY"}, work.write("answer", longest + "\n"));
+  EXPECT_EQ(at_limit.err, wexa_banner + question + "WEXO: Couldn't open input file \"" + longest +
+                              "SYSUSAGE.UTG\"\nWEXA: File name too long\n");
+  EXPECT_EQ(at_limit.exit_code, 2);
+  const process_result with_return =
+      run_with_input({"/SY"}, work.write("answer", longest + "\r\n"));
+  EXPECT_EQ(with_return.err, at_limit.err);
+
+  for (const std::string& answer : {longest + "/\n", std::string(5000, 'a'),
+                                    std::string(5000, 'a') + std::string(1, '\0') + "x\n"}) {
+    SCOPED_TRACE(answer.size());
+    const process_result result = run_with_input({"/OT"}, work.write("answer", answer));
+    EXPECT_EQ(result.err, wexa_banner + question + too_long);
+    EXPECT_EQ(result.exit_code, 2);
+    EXPECT_EQ(result.out.find("Total task usage"), std::string::npos);
+  }
+
+  // A device that never ends gives a zero byte first: the empty answer, the root directory.
+  const process_result zeros = run_with_input({"/SY"}, "/dev/zero");
+  EXPECT_EQ(zeros.out, "");
+  EXPECT_EQ(zeros.err, wexa_banner + question +
+                           "WEXO: Couldn't open input file \"/SYSUSAGE.UTG\"\n"
+                           "WEXA: No such file or directory\n");
+  EXPECT_EQ(zeros.exit_code, 2);
+}
 
 TEST(hostile_input, a_device_in_the_place_of_a_log_is_refused_by_reports_and_check) {
   for (const char* device : {"/dev/zero", "/dev/null"}) {
