@@ -130,6 +130,9 @@ inline constexpr const char* not_a_regular_file = "not a regular file";
 /// the readers read in large blocks into buffers of their own.
 read_file open_for_reading(const std::string& path);
 
+/// Whether the stream writes to a terminal, which obeys the control bytes it is sent.
+bool writes_to_terminal(std::FILE* stream);
+
 /// The longest path this host opens, in bytes without a terminating zero (POSIX: 4095).
 std::size_t longest_path();
 

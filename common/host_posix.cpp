@@ -511,6 +511,8 @@ read_file open_for_reading(const std::string& path) {
   return result;
 }
 
+bool writes_to_terminal(std::FILE* stream) { return isatty(fileno(stream)) == 1; }
+
 std::size_t longest_path() { return PATH_MAX - 1; }
 
 int read_input_byte() {

@@ -447,6 +447,8 @@ read_file open_for_reading(const std::string& path) {
   return result;
 }
 
+bool writes_to_terminal(std::FILE* stream) { return _isatty(_fileno(stream)) != 0; }
+
 std::size_t longest_path() { return MAX_PATH - 1; }
 
 // Standard input is read through its stream, which the program reads nothing else from.

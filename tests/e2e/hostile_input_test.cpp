@@ -128,4 +128,36 @@ TEST(hostile_input, a_device_in_the_place_of_a_log_is_refused_by_reports_and_che
   }
 }
 
+TEST(hostile_input, records_are_blanked_for_a_terminal_and_whole_for_a_pipe) {
+  // ESC, BEL, CR and the UTF-8 form of the C1 control CSI; "é" stays as it is.
+  const std::string name = "ed\x1b[2J\ait";
+  const std::string arguments =
+      "\rFAKE \xc2\x9b"
+      "1m caf\xc3\xa9";
+  temp_dir logs;
+  logs.write("WEXO.UTG", run_record("126 12 24 09:00:00.00", "126 12 24 09:30:00.00", "60.00", name,
+                                    arguments));
+  const std::string header = "start,end,seconds,program,arguments\n";
+  const std::string times = "2026-12-24T09:00:00.00,2026-12-24T09:30:00.00,60.00,";
+
+  const process_result piped = run_wexa_in(logs, {"--records"});
+  EXPECT_EQ(piped.out, header + times + name + ",\"" + arguments + "\"\n");
+  EXPECT_EQ(piped.exit_code, 0);
+
+  if (!tool_available("/usr/bin/script")) GTEST_SKIP() << "needs script (util-linux)";
+  process_options options;
+  options.environment["WEXO"] = logs.path();
+  options.environment["WEXA"] = WEXA_PATH;
+  const process_result terminal = run_process(
+      "/usr/bin/script", {"-qec", "exec \"$WEXA\" --records 2>/dev/null", "/dev/null"}, options);
+  // The terminal ends its lines in CR LF.
+  std::string shown = terminal.out;
+  for (std::size_t at = shown.find("\r\n"); at != std::string::npos; at = shown.find("\r\n", at)) {
+    shown.erase(at, 1);
+  }
+  // Blanked, the arguments hold no carriage return that would make CSV quote them.
+  EXPECT_EQ(shown, header + times + "ed [2J it, FAKE   1m caf\xc3\xa9\n");
+  EXPECT_EQ(terminal.exit_code, 0);
+}
+
 }  // namespace
