@@ -160,4 +160,21 @@ TEST(hostile_input, records_are_blanked_for_a_terminal_and_whole_for_a_pipe) {
   EXPECT_EQ(terminal.exit_code, 0);
 }
 
+TEST(hostile_input, paths_in_messages_show_control_bytes_as_blanks) {
+  temp_dir logs;
+  const std::string directory = logs.path() + "/a\x1b]0;x\ab";
+  const std::string shown = logs.path() + "/a ]0;x b";
+  const std::string no_file = "\"\nWEXA: No such file or directory\n";
+  process_options options;
+  options.environment["WEXO"] = directory;
+  const process_result report = run_process(WEXA_PATH, {"/OP"}, options);
+  EXPECT_EQ(report.err,
+            wexa_banner + "WEXO: Couldn't open input file \"" + shown + "/WEXO.UTG" + no_file);
+  EXPECT_EQ(report.exit_code, 2);
+  const process_result check = run_process(WEXA_PATH, {"--check"}, options);
+  EXPECT_EQ(check.err,
+            wexa_banner + "WEXO: Couldn't open input file \"" + shown + "/WEXO.UTG" + no_file);
+  EXPECT_EQ(check.exit_code, 2);
+}
+
 }  // namespace
