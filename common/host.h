@@ -118,15 +118,27 @@ class append_file {
 struct read_file {
   std::FILE* file = nullptr;  ///< null when refused
   std::string reason;         ///< with no file: why, as "Permission denied"
+  bool missing = false;       ///< with no file: nothing is there under that name
 };
 
-/// The reason given for a FIFO, a socket or a directory.
+/// The reason given for a FIFO, a socket, a directory or a device.
 inline constexpr const char* not_a_regular_file = "not a regular file";
 
-/// Opens a file for reading from its start without waiting on it: a FIFO, a socket or a
-/// directory is refused with the reason "not a regular file", before anything is read. The
-/// stream is unbuffered: the readers read in large blocks into buffers of their own.
+/// Opens a file for reading from its start without waiting on it: a FIFO, a socket, a
+/// directory or a character or block device (which may never end, as /dev/zero) is refused
+/// with the reason "not a regular file", before anything is read. The stream is unbuffered:
+/// the readers read in large blocks into buffers of their own.
 read_file open_for_reading(const std::string& path);
+
+/// Whether the stream writes to a terminal, which obeys the control bytes it is sent.
+bool writes_to_terminal(std::FILE* stream);
+
+/// The longest path this host opens, in bytes without a terminating zero (POSIX: 4095).
+std::size_t longest_path();
+
+/// The next byte of standard input, read alone so that nothing after it is taken from the
+/// input; -1 at its end or when it cannot be read.
+int read_input_byte();
 
 /// Reads up to `size` bytes from `offset` of a file opened by open_for_reading, without
 /// moving its stream; several threads may read one file at once. The count read, fewer

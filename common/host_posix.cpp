@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <limits.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -482,6 +483,7 @@ read_file open_for_reading(const std::string& path) {
     struct stat status;
     const bool socket = stat(path.c_str(), &status) == 0 && S_ISSOCK(status.st_mode);
     result.reason = socket ? not_a_regular_file : std::strerror(error);
+    result.missing = error == ENOENT;
     return result;
   }
   struct stat status;
@@ -490,7 +492,9 @@ read_file open_for_reading(const std::string& path) {
     ::close(fd);
     return result;
   }
-  if (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode) || S_ISDIR(status.st_mode)) {
+  // A device is refused as well: /dev/zero never ends, and /dev/null holds no log.
+  if (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode) || S_ISDIR(status.st_mode) ||
+      S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode)) {
     result.reason = not_a_regular_file;
     ::close(fd);
     return result;
@@ -505,6 +509,19 @@ read_file open_for_reading(const std::string& path) {
   }
   std::setvbuf(result.file, nullptr, _IONBF, 0);
   return result;
+}
+
+bool writes_to_terminal(std::FILE* stream) { return isatty(fileno(stream)) == 1; }
+
+std::size_t longest_path() { return PATH_MAX - 1; }
+
+int read_input_byte() {
+  unsigned char byte = 0;
+  ssize_t count;
+  do {
+    count = read(STDIN_FILENO, &byte, 1);
+  } while (count < 0 && errno == EINTR);
+  return count == 1 ? byte : -1;
 }
 
 long long read_at(std::FILE* file, std::uint64_t offset, char* into, std::size_t size) {

@@ -430,11 +430,31 @@ read_file open_for_reading(const std::string& path) {
   }
   result.file = std::fopen(path.c_str(), "rb");
   if (result.file == nullptr) {
-    result.reason = std::strerror(errno);
+    const int error = errno;
+    result.reason = std::strerror(error);
+    result.missing = error == ENOENT;
+    return result;
+  }
+  // A device (NUL, CON, a COM port) is no log: it never ends or holds nothing.
+  if (GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(result.file)))) !=
+      FILE_TYPE_DISK) {
+    std::fclose(result.file);
+    result.file = nullptr;
+    result.reason = not_a_regular_file;
     return result;
   }
   std::setvbuf(result.file, nullptr, _IONBF, 0);
   return result;
+}
+
+bool writes_to_terminal(std::FILE* stream) { return _isatty(_fileno(stream)) != 0; }
+
+std::size_t longest_path() { return MAX_PATH - 1; }
+
+// Standard input is read through its stream, which the program reads nothing else from.
+int read_input_byte() {
+  const int byte = std::fgetc(stdin);
+  return byte == EOF ? -1 : byte;
 }
 
 // A read at an offset through the stream's handle; the handle's own position moves, which

@@ -7,11 +7,12 @@
 #include <cstring>
 #include <memory>
 
+#include "common/host.h"
 #include "common/log_format.h"
 #include "reporter/exit_codes.h"
+#include "reporter/output/number_text.h"
 #include "reporter/read/log_errors.h"
 #include "reporter/read/log_stream.h"
-#include "reporter/output/number_text.h"
 #include "reporter/read/power_line.h"
 #include "reporter/read/record_scanning.h"
 
@@ -20,6 +21,7 @@ namespace {
 // What the check of one log found.
 struct log_tally {
   bool opened = false;
+  bool missing = false;  // not opened because nothing is there under its name
   bool read_whole = false;
   std::uint32_t lines = 0;
   std::uint32_t invalid = 0;
@@ -35,13 +37,20 @@ void report_failure(const std::string& message) {
 // invalid or null. The reports read a line longer than a piece (log_stream.h) as several
 // lines; the check numbers the lines of the file, so that the number it prints is the one
 // to delete, and names a long line once, by its length when one of its pieces is invalid.
+// With `may_be_missing`, a log that does not exist is no failure and gets no message.
 template <typename Check>
 log_tally check_lines(const std::string& path, const char* log_name,
-                      const reading_settings& settings, Check check) {
+                      const reading_settings& settings, bool may_be_missing, Check check) {
   log_tally tally;
   auto stream = std::make_unique<log_stream>(settings.unfinished_line_pauses);
   if (!stream->open(path)) {
-    report_failure(cannot_open_message(path, stream->open_failure()));
+    // The stream gives the reason as text; a second look tells whether nothing is there.
+    if (may_be_missing) {
+      const host::read_file again = host::open_for_reading(path);
+      if (again.file != nullptr) std::fclose(again.file);
+      tally.missing = again.missing;
+    }
+    if (!tally.missing) report_failure(cannot_open_message(path, stream->open_failure()));
     return tally;
   }
   tally.opened = true;
@@ -85,6 +94,10 @@ const char* power_line_fault(power_line_kind kind) {
 }
 
 void print_tally(const char* log_name, const log_tally& tally) {
+  if (tally.missing) {
+    std::printf("%s: not present", log_name);
+    return;
+  }
   if (!tally.opened) {
     std::printf("%s not opened", log_name);
     return;
@@ -123,13 +136,14 @@ int check_logs(const std::string& master_log_path, const std::string& system_log
   const char* const master_name = reporter_master_log_name.data();
   const char* const system_name = system_log_name.data();
   const log_tally master =
-      check_lines(master_log_path, master_name, settings, [](const char* line) {
+      check_lines(master_log_path, master_name, settings, false, [](const char* line) {
         run_record_parts parts;
         return scan_run_record(line, parts) ? nullptr : run_record_fault(line);
       });
   power_line_kind last_passed = power_line_kind::repeated;
+  // A machine that has recorded no power event yet has no system log.
   const log_tally system =
-      check_lines(system_log_path, system_name, settings, [&last_passed](const char* line) {
+      check_lines(system_log_path, system_name, settings, true, [&last_passed](const char* line) {
         logged_reading reading;
         const power_line_kind kind = read_power_line(line, last_passed, reading);
         if (kind == power_line_kind::on || kind == power_line_kind::off) last_passed = kind;
@@ -139,8 +153,7 @@ int check_logs(const std::string& master_log_path, const std::string& system_log
   std::fputs("; ", stdout);
   print_tally(system_name, system);
   std::fputs("\n", stdout);
-  if (!master.opened || !system.opened || !master.read_whole || !system.read_whole) {
-    return wexa_exit::cannot_open;
-  }
+  const bool system_fault = !system.missing && (!system.opened || !system.read_whole);
+  if (!master.opened || !master.read_whole || system_fault) return wexa_exit::cannot_open;
   return master.invalid + system.invalid == 0 ? wexa_exit::ok : wexa_exit::invalid_data;
 }
