@@ -50,6 +50,10 @@ std::string join_arguments(const std::vector<std::string>& arguments);
 /// This host's own description of an error kind, without a line end.
 std::string describe_error(int error_kind);
 
+/// Why a command could not be run, for the line after the message: this host's description
+/// of the error kind, or "Is a directory" where the name leads to a directory.
+std::string run_failure_reason(const std::string& command_name, int error_kind);
+
 /// From now on a write to a closed pipe or past the file size limit fails with an error
 /// instead of ending the program (POSIX: SIGPIPE and SIGXFSZ are ignored). Called once no
 /// command is left to run, so that no command inherits it.
@@ -78,8 +82,11 @@ enum class new_log_mode {
   as_umask_allows,  ///< everyone the umask lets read it (0644 under 022): a log of on and off
 };
 
-/// A log file opened for appending one line; closed when destroyed. In a sticky directory
-/// that others may write to, it refuses what another user may have planted there.
+/// A log file opened for appending one line; closed when destroyed. A log directory that
+/// others control is refused: one that others may write to must be sticky, and there what
+/// another user may have planted is refused; any other must belong to the user or to root.
+/// (POSIX: root with a user's own directory writes there as that user would: no link is
+/// followed, only a log of that user or root is opened, and a new one is given to that user.)
 class append_file {
  public:
   explicit append_file(new_log_mode mode) : mode_(mode) {}
@@ -92,25 +99,37 @@ class append_file {
   /// False when neither holds, or when what lies there is refused.
   bool reserve(const std::string& path);
 
-  /// Opens the file reserved, creating it when it is (still) missing; false when it cannot
-  /// be opened.
+  /// Opens the log at the path reserved once more, with the same checks, creating it when
+  /// it is missing: a log moved away or replaced since it was reserved is not written to,
+  /// the one now at the path is. False when it cannot be opened.
   bool open();
 
   /// Appends one line and this host's line end in a single write, with a line end in front
   /// when the file does not end in one (a torn last line), then closes the file; false when
-  /// the write or the close failed. Loggers appending at once take turns through a lock
-  /// on the file, waited for a second at most.
+  /// the write or the close failed. A line that cannot be written whole is cut off again,
+  /// so the log stays as it was, where the file could be locked. Loggers appending at once
+  /// take turns through a lock on the file, waited for a second at most.
   bool write_line_and_close(std::string_view line);
+
+  /// Why the last reserve, open or write failed, as "Permission denied" or "owned by another
+  /// user", without a line end.
+  const std::string& failure() const { return failure_; }
 
  private:
   new_log_mode mode_;
+  std::string path_;     ///< the path reserved
+  std::string failure_;  ///< see failure()
 #ifdef _WIN32
-  std::string path_;      ///< the path reserved; empty when none
   void* file_ = nullptr;  ///< the open file's handle
 #else
-  int directory_ = -1;   ///< the directory that holds the file, opened by reserve
+  int directory_ = -1;   ///< the directory that holds the file
   int descriptor_ = -1;  ///< the open file
   std::string name_;     ///< the file's name in that directory
+  /// Opens the directory of path_ and checks it; false with failure_ set when refused.
+  bool open_directory();
+  /// Opens the log in the directory, creating it with `create`; false with failure_ set,
+  /// and errno the system's error (0 for a refusal of the logger's own).
+  bool open_log(bool create);
 #endif
 };
 

@@ -250,6 +250,35 @@ std::string join_arguments(const std::vector<std::string>& arguments) {
 
 std::string describe_error(int error_kind) { return std::strerror(error_kind); }
 
+std::string run_failure_reason(const std::string& command_name, int error_kind) {
+  // A directory cannot be run (EACCES); the first file of that name along PATH is the one
+  // that the search stopped at first.
+  if (error_kind == EACCES && !command_name.empty()) {
+    std::vector<std::string> candidates;
+    const char* path_value = std::getenv("PATH");
+    if (command_name.find('/') != std::string::npos) {
+      candidates.push_back(command_name);
+    } else if (path_value != nullptr) {
+      const std::string_view path_list(path_value);
+      for (std::size_t start = 0;;) {
+        const std::size_t end = std::min(path_list.find(':', start), path_list.size());
+        const std::string_view entry = path_list.substr(start, end - start);
+        candidates.push_back((entry.empty() ? std::string(".") : std::string(entry)) + '/' +
+                             command_name);
+        if (end == path_list.size()) break;
+        start = end + 1;
+      }
+    }
+    for (const std::string& candidate : candidates) {
+      struct stat info;
+      if (stat(candidate.c_str(), &info) != 0) continue;
+      if (S_ISDIR(info.st_mode)) return std::strerror(EISDIR);
+      break;
+    }
+  }
+  return describe_error(error_kind);
+}
+
 void report_failed_writes() {
   signal(SIGPIPE, SIG_IGN);
   signal(SIGXFSZ, SIG_IGN);
@@ -282,194 +311,6 @@ std::string reporter_log_path(const std::string& directory, std::string_view fil
   if (path.empty() || path.back() != '/') path += '/';
   path += file_name;
   return path;
-}
-
-namespace {
-
-// Every open of a log: for appending, kept from the commands, never the controlling
-// terminal, and not waiting for a reader when it is a FIFO (which is then refused).
-constexpr int log_open_flags = O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-
-// A directory that others than its owner may write in and that is sticky, like /tmp: there
-// another user may plant a file or a link under the log's name.
-bool shared_sticky(const struct stat& directory) {
-  return (directory.st_mode & S_ISVTX) != 0 && (directory.st_mode & (S_IWGRP | S_IWOTH)) != 0;
-}
-
-// The rule of the kernel's protected_symlinks and protected_regular, checked here because
-// many systems turn them off: in a shared sticky directory only what belongs to the user or
-// to the directory's owner is followed or opened.
-bool trusted_owner(const struct stat& directory, uid_t owner) {
-  return !shared_sticky(directory) || owner == geteuid() || owner == directory.st_uid;
-}
-
-// Moves a descriptor above the standard streams. When the logger was started with one of
-// them closed, a file opened in its place would take what is written there: the run report
-// would land in the log.
-int above_standard_streams(int descriptor) {
-  if (descriptor < 0 || descriptor > STDERR_FILENO) return descriptor;
-  const int moved = fcntl(descriptor, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-  const int error = errno;
-  close(descriptor);
-  errno = error;
-  return moved;
-}
-
-// Opens for reading and appending (reading tells whether the file ends in a line end), or
-// for appending alone when the file may not be read.
-int open_for_append(int directory, const char* name, int flags, mode_t mode) {
-  const int descriptor = openat(directory, name, O_RDWR | log_open_flags | flags, mode);
-  if (descriptor >= 0 || errno != EACCES) return descriptor;
-  return openat(directory, name, O_WRONLY | log_open_flags | flags, mode);
-}
-
-// Whether what was opened may take the log: a regular file, in a shared sticky directory
-// only one of a trusted owner unless the logger made it or a trusted link led to it; or a
-// character device such as /dev/null. A FIFO, a socket or a directory is refused.
-bool acceptable(int descriptor, const struct stat& directory, bool vouched_for) {
-  struct stat info;
-  if (fstat(descriptor, &info) != 0) return false;
-  if (S_ISREG(info.st_mode)) return vouched_for || trusted_owner(directory, info.st_uid);
-  return S_ISCHR(info.st_mode);
-}
-
-// Opens the log `name` in the directory: an existing one, or with `create` a new one of the
-// given mode. The checks are made on what was opened: the name is first opened without
-// following a link; a link is followed only when its owner is trusted. -1 with errno set
-// when it cannot be opened or is refused.
-int open_log_in(int directory, const std::string& name, bool create, mode_t mode) {
-  struct stat directory_info;
-  if (fstat(directory, &directory_info) != 0) return -1;
-  // A few rounds, for a name that another process makes or changes in between.
-  for (int round = 0; round < 4; ++round) {
-    bool vouched_for = false;
-    int descriptor = open_for_append(directory, name.c_str(), O_NOFOLLOW, 0);
-    if (descriptor < 0 && errno == ELOOP) {
-      struct stat link;
-      if (fstatat(directory, name.c_str(), &link, AT_SYMLINK_NOFOLLOW) != 0) continue;
-      if (!S_ISLNK(link.st_mode)) continue;
-      if (!trusted_owner(directory_info, link.st_uid)) {
-        errno = EACCES;
-        return -1;
-      }
-      descriptor = open_for_append(directory, name.c_str(), create ? O_CREAT : 0, mode);
-      vouched_for = true;
-    } else if (descriptor < 0 && errno == ENOENT && create) {
-      descriptor = open_for_append(directory, name.c_str(), O_CREAT | O_EXCL | O_NOFOLLOW, mode);
-      if (descriptor < 0 && errno == EEXIST) continue;
-      vouched_for = true;
-    }
-    if (descriptor < 0) return -1;
-    if (!acceptable(descriptor, directory_info, vouched_for)) {
-      close(descriptor);
-      errno = EACCES;
-      return -1;
-    }
-    fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
-    return above_standard_streams(descriptor);
-  }
-  errno = ELOOP;
-  return -1;
-}
-
-// Whether a line appended now would need a line end in front: the file is a regular one
-// whose last byte is not a line end. A file that cannot be read is taken as whole. Another
-// logger's record may be half in the file for a moment (a write across a page grows the
-// file twice), so a last byte that is not a line end counts only once the size holds still.
-bool ends_torn(int descriptor, struct stat& info) {
-  for (int look = 0; look < 5; ++look) {
-    if (!S_ISREG(info.st_mode) || info.st_size == 0) return false;
-    char last = '\n';
-    if (pread(descriptor, &last, 1, info.st_size - 1) != 1 || last == '\n') return false;
-    const off_t seen = info.st_size;
-    const timespec moment{0, 2'000'000};
-    nanosleep(&moment, nullptr);
-    if (fstat(descriptor, &info) != 0) return false;
-    if (info.st_size == seen) return true;
-  }
-  return true;
-}
-
-// Takes a write lock on the whole log for the look at how it ends and the append after it,
-// so that two loggers that meet one torn last line do not both put a line end after it (an
-// empty line, which no report reads). Readers take no lock and are not held up. The wait
-// is bounded (about a second) so that a writer that keeps the lock, stuck or on purpose,
-// delays the record but never stops it; where the file cannot be locked (a device, a file
-// system without locks) the logger does without. Closing the file gives the lock back.
-void lock_for_append(int descriptor) {
-  struct flock whole_file {};
-  whole_file.l_type = F_WRLCK;
-  whole_file.l_whence = SEEK_SET;
-  for (int attempt = 0; attempt < 1000; ++attempt) {
-    if (fcntl(descriptor, F_SETLK, &whole_file) == 0) return;
-    if (errno != EACCES && errno != EAGAIN && errno != EINTR) return;
-    const timespec moment{0, 1'000'000};
-    nanosleep(&moment, nullptr);
-  }
-}
-
-// Whether `size` more bytes stay within the file size limit; a write across it would store
-// a part of the line.
-bool within_size_limit(const struct stat& info, std::size_t size) {
-  if (!S_ISREG(info.st_mode)) return true;
-  rlimit limit{};
-  if (getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return true;
-  return static_cast<rlim_t>(info.st_size) + size <= limit.rlim_cur;
-}
-
-}  // namespace
-
-append_file::~append_file() {
-  if (descriptor_ >= 0) close(descriptor_);
-  if (directory_ >= 0) close(directory_);
-}
-
-bool append_file::reserve(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  const std::string directory = slash == std::string::npos ? "."
-                                : slash == 0               ? "/"
-                                                           : path.substr(0, slash);
-  name_ = slash == std::string::npos ? path : path.substr(slash + 1);
-#ifdef O_PATH
-  directory_ = ::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-#else
-  directory_ = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-#endif
-  directory_ = above_standard_streams(directory_);
-  if (directory_ < 0) return false;
-  descriptor_ = open_log_in(directory_, name_, false, 0);
-  if (descriptor_ >= 0) return true;
-  if (errno != ENOENT) return false;
-  return faccessat(directory_, ".", W_OK | X_OK, AT_EACCESS) == 0;
-}
-
-bool append_file::open() {
-  if (descriptor_ >= 0) return true;
-  if (directory_ < 0) return false;
-  const mode_t mode = mode_ == new_log_mode::private_to_user ? 0600 : 0666;
-  descriptor_ = open_log_in(directory_, name_, true, mode);
-  return descriptor_ >= 0;
-}
-
-bool append_file::write_line_and_close(std::string_view line) {
-  lock_for_append(descriptor_);
-  struct stat info {};
-  fstat(descriptor_, &info);
-  std::string record;
-  record.reserve(line.size() + 2);
-  if (ends_torn(descriptor_, info)) record += '\n';
-  record += line;
-  record += '\n';
-  ssize_t written = -1;
-  if (within_size_limit(info, record.size())) {
-    do {
-      written = write(descriptor_, record.data(), record.size());
-    } while (written < 0 && errno == EINTR);
-  }
-  const bool whole = written == static_cast<ssize_t>(record.size());
-  const bool closed = close(descriptor_) == 0;
-  descriptor_ = -1;
-  return whole && closed;
 }
 
 // O_NONBLOCK keeps the open from waiting for a writer on a FIFO; what was opened is then

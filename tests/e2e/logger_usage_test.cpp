@@ -19,8 +19,9 @@ TEST(logger_usage, prints_usage_and_ends_with_255) {
     process_options options;
     options.environment["WEXO"] = logs.path();
     const process_result result = run_process(WEXO_PATH, arguments, options);
-    EXPECT_EQ(result.out, usage_text) << testing::PrintToString(arguments);
-    EXPECT_EQ(result.err, "");
+    // A usage text that was not asked for goes where messages go.
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, usage_text) << testing::PrintToString(arguments);
     EXPECT_EQ(result.exit_code, 255);
     EXPECT_FALSE(logs.read("WEXO.UTG"));
     EXPECT_FALSE(logs.read("SYSUSAGE.UTG"));

@@ -78,13 +78,13 @@ TEST(reliability_logger, a_command_ended_by_a_signal_is_recorded) {
     const process_result result = logger.wait();
 
     EXPECT_EQ(result.exit_code, c.exit_code);
-    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out, "");
     std::smatch report;
     ASSERT_TRUE(std::regex_match(
-        result.out, report,
+        result.err, report,
         std::regex("Program started at " + reading_pattern + "\nProgram  ended  at " +
                    reading_pattern + "\nProgram took (\\d+\\.\\d\\d) seconds to run\n")))
-        << result.out;
+        << result.err;
     const std::optional<std::string> log = logs.read("WEXO.UTG");
     ASSERT_TRUE(log);
     EXPECT_TRUE(std::regex_match(
@@ -105,20 +105,21 @@ process_result run_wexo_unprivileged(const std::vector<std::string>& arguments,
 }
 
 // The logger refuses before the command runs, so the command prints nothing.
-void expect_refused(const std::string& directory,
+void expect_refused(const std::string& directory, const std::string& reason,
                     process_result (*run)(const std::vector<std::string>&,
                                           const process_options&)) {
   const std::string prefix = "WEXO: Fatal Error - ";
   process_options options;
   options.environment["WEXO"] = directory;
   const process_result run_result = run({"echo", "ran"}, options);
-  EXPECT_EQ(run_result.out,
-            prefix + "Couldn't open master file.  File is \"" + directory + "/WEXO.UTG\"\n\n");
+  EXPECT_EQ(run_result.out, "");
+  EXPECT_EQ(run_result.err, prefix + "Couldn't open master file.  File is \"" + directory +
+                                "/WEXO.UTG\"\n\nWEXO: " + reason + "\n");
   EXPECT_EQ(run_result.exit_code, 255);
 
   const process_result power = run({"-off"}, options);
-  EXPECT_EQ(power.out, prefix + "Couldn't open system log file.  File is \"" + directory +
-                           "/SYSUSAGE.UTG\"\n\n");
+  EXPECT_EQ(power.err, prefix + "Couldn't open system log file.  File is \"" + directory +
+                           "/SYSUSAGE.UTG\"\n\nWEXO: " + reason + "\n");
   EXPECT_EQ(power.exit_code, 255);
 }
 
@@ -131,23 +132,24 @@ TEST(reliability_logger, a_log_directory_that_cannot_take_the_logs) {
     const char* name;
     void (*prepare)(const temp_dir&);
     const char* directory;  // below the temporary directory
+    const char* reason;
   } cases[] = {
       {"a directory path through a regular file",
-       [](const temp_dir& dir) { dir.write("plain", "text\n"); }, "plain"},
+       [](const temp_dir& dir) { dir.write("plain", "text\n"); }, "plain", "Not a directory"},
       {"the log names a directory",
        [](const temp_dir& dir) {
          mkdir(dir.file("logs").c_str(), 0755);
          mkdir(dir.file("logs/WEXO.UTG").c_str(), 0755);
          mkdir(dir.file("logs/SYSUSAGE.UTG").c_str(), 0755);
        },
-       "logs"},
-      {"a missing directory", [](const temp_dir&) {}, "missing"},
+       "logs", "not a regular file"},
+      {"a missing directory", [](const temp_dir&) {}, "missing", "No such file or directory"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     temp_dir dir;
     c.prepare(dir);
-    expect_refused(dir.file(c.directory), run_wexo);
+    expect_refused(dir.file(c.directory), c.reason, run_wexo);
   }
 }
 
@@ -158,7 +160,7 @@ TEST(reliability_logger, a_log_directory_without_write_permission) {
   if (geteuid() == 0 && run_wexo_unprivileged({"--version"}, {}).exit_code != 0) {
     GTEST_SKIP() << "running as root, and wexo cannot be run as nobody with setpriv";
   }
-  expect_refused(dir.file("locked"), run_wexo_unprivileged);
+  expect_refused(dir.file("locked"), "Permission denied", run_wexo_unprivileged);
   EXPECT_FALSE(dir.read("locked/WEXO.UTG"));
   EXPECT_FALSE(dir.read("locked/SYSUSAGE.UTG"));
 }
@@ -196,11 +198,11 @@ TEST(reliability_logger, a_record_beyond_the_file_size_limit_is_a_write_failure)
     run = run_process(WEXO_PATH, {"-t", "true"}, options);
     power = run_process(WEXO_PATH, {"-on"}, options);
   }
-  EXPECT_EQ(run.out, "WEXO: Fatal Error - Couldn't write master file.  File is \"" + logs.path() +
-                         "/WEXO.UTG\"\n\n");
+  EXPECT_EQ(run.err, "WEXO: Fatal Error - Couldn't write master file.  File is \"" + logs.path() +
+                         "/WEXO.UTG\"\n\nWEXO: File too large\n");
   EXPECT_EQ(run.exit_code, 255);
-  EXPECT_EQ(power.out, "WEXO: Fatal Error - Couldn't write system log file.  File is \"" +
-                           logs.path() + "/SYSUSAGE.UTG\"\n\n");
+  EXPECT_EQ(power.err, "WEXO: Fatal Error - Couldn't write system log file.  File is \"" +
+                           logs.path() + "/SYSUSAGE.UTG\"\n\nWEXO: File too large\n");
   EXPECT_EQ(power.exit_code, 255);
   // Nothing of the record is in the log, so no torn line is left behind.
   EXPECT_EQ(logs.read("WEXO.UTG"), earlier);
