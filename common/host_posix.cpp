@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -416,6 +417,22 @@ bool within_size_limit(const struct stat& info, std::size_t size) {
   return static_cast<rlim_t>(info.st_size) + size <= limit.rlim_cur;
 }
 
+// Opens the directory that holds the file of a path, for the *at calls, and sets `name` to
+// the file's name in it; -1 with errno set when it cannot be opened.
+int open_directory_of(const std::string& path, std::string& name) {
+  const std::size_t slash = path.rfind('/');
+  const std::string directory = slash == std::string::npos ? "."
+                                : slash == 0               ? "/"
+                                                           : path.substr(0, slash);
+  name = slash == std::string::npos ? path : path.substr(slash + 1);
+#ifdef O_PATH
+  const int descriptor = ::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+#else
+  const int descriptor = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+#endif
+  return above_standard_streams(descriptor);
+}
+
 }  // namespace
 
 append_file::~append_file() {
@@ -424,17 +441,7 @@ append_file::~append_file() {
 }
 
 bool append_file::reserve(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  const std::string directory = slash == std::string::npos ? "."
-                                : slash == 0               ? "/"
-                                                           : path.substr(0, slash);
-  name_ = slash == std::string::npos ? path : path.substr(slash + 1);
-#ifdef O_PATH
-  directory_ = ::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-#else
-  directory_ = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-#endif
-  directory_ = above_standard_streams(directory_);
+  directory_ = open_directory_of(path, name_);
   if (directory_ < 0) return false;
   descriptor_ = open_log_in(directory_, name_, false, 0);
   if (descriptor_ >= 0) return true;
@@ -469,6 +476,138 @@ bool append_file::write_line_and_close(std::string_view line) {
   const bool closed = close(descriptor_) == 0;
   descriptor_ = -1;
   return whole && closed;
+}
+
+std::string append_file::tail(std::size_t size) const {
+  struct stat info {};
+  if (descriptor_ < 0 || fstat(descriptor_, &info) != 0 || !S_ISREG(info.st_mode)) return {};
+  const off_t wanted = static_cast<off_t>(size);
+  const off_t start = info.st_size > wanted ? info.st_size - wanted : 0;
+  std::string text(static_cast<std::size_t>(info.st_size - start), '\0');
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t count = pread(descriptor_, text.data() + done, text.size() - done,
+                                start + static_cast<off_t>(done));
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) return {};
+    done += static_cast<std::size_t>(count);
+  }
+  return text;
+}
+
+namespace {
+
+// A name for a new file beside `name` that no one can guess ahead: a '.', the name and 16
+// hexadecimal digits from the system's random source (the time and the process id where
+// there is none; the new file is made with O_EXCL all the same).
+std::string unpredictable_name(const std::string& name) {
+  std::uint64_t random = 0;
+  if (getentropy(&random, sizeof random) != 0) {
+    random = static_cast<std::uint64_t>(steady_nanoseconds()) ^
+             (static_cast<std::uint64_t>(getpid()) << 40);
+  }
+  char digits[17];
+  std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(random));
+  return "." + name + "." + digits;
+}
+
+// Writes the whole text to a descriptor; false when a write fails.
+bool write_whole(int descriptor, std::string_view text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t count = write(descriptor, text.data() + done, text.size() - done);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) return false;
+    done += static_cast<std::size_t>(count);
+  }
+  return true;
+}
+
+}  // namespace
+
+state_file::~state_file() {
+  if (directory_ >= 0) close(directory_);
+}
+
+bool state_file::reserve(const std::string& path) {
+  directory_ = open_directory_of(path, name_);
+  return directory_ >= 0;
+}
+
+std::optional<std::string> state_file::read(std::size_t limit) const {
+  if (directory_ < 0) return std::nullopt;
+  const int descriptor = open_log_in(directory_, name_, false, 0);
+  if (descriptor < 0) return std::nullopt;
+  std::string text(limit + 1, '\0');
+  std::size_t done = 0;
+  bool failed = false;
+  while (done < text.size()) {
+    const ssize_t count =
+        pread(descriptor, text.data() + done, text.size() - done, static_cast<off_t>(done));
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) failed = true;
+    if (count <= 0) break;
+    done += static_cast<std::size_t>(count);
+  }
+  close(descriptor);
+  if (failed || done > limit) return std::nullopt;
+  text.resize(done);
+  return text;
+}
+
+replace_result state_file::replace(std::string_view content) {
+  struct stat directory_info {};
+  if (directory_ < 0 || fstat(directory_, &directory_info) != 0) return replace_result::not_opened;
+  // What another user may have planted under the name is left as it is, as a log would be.
+  struct stat old {};
+  if (fstatat(directory_, name_.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 &&
+      !trusted_owner(directory_info, old.st_uid)) {
+    errno = EACCES;
+    return replace_result::not_opened;
+  }
+  const mode_t mode = mode_ == new_log_mode::private_to_user ? 0600 : 0666;
+  constexpr int new_file_flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
+  std::string temporary;
+  int descriptor = -1;
+  for (int attempt = 0; attempt < 8 && descriptor < 0; ++attempt) {
+    temporary = unpredictable_name(name_);
+    descriptor = openat(directory_, temporary.c_str(), new_file_flags, mode);
+    if (descriptor < 0 && errno != EEXIST) return replace_result::not_opened;
+  }
+  if (descriptor < 0) return replace_result::not_opened;
+  descriptor = above_standard_streams(descriptor);
+  bool whole = descriptor >= 0 && write_whole(descriptor, content) && fsync(descriptor) == 0;
+  if (descriptor >= 0 && close(descriptor) != 0) whole = false;
+  if (whole && renameat(directory_, temporary.c_str(), directory_, name_.c_str()) == 0) {
+    return replace_result::done;
+  }
+  const int error = errno;
+  unlinkat(directory_, temporary.c_str(), 0);
+  errno = error;
+  return replace_result::not_written;
+}
+
+std::optional<std::int64_t> local_instant(const clock_reading& reading) {
+  std::optional<std::int64_t> found;
+  std::optional<std::int64_t> as_standard;
+  for (const bool summer : {true, false}) {
+    tm fields{};
+    fields.tm_year = reading.year - 1900;
+    fields.tm_mon = reading.month - 1;
+    fields.tm_mday = reading.day;
+    fields.tm_hour = reading.hours;
+    fields.tm_min = reading.minutes;
+    fields.tm_sec = reading.seconds;
+    fields.tm_isdst = summer ? 1 : 0;
+    const time_t instant = mktime(&fields);
+    if (instant == static_cast<time_t>(-1)) continue;
+    if (!summer) as_standard = instant;
+    // mktime moves a time that the flag does not fit to one it does: then it names another.
+    const bool named = (fields.tm_isdst > 0) == summer && fields.tm_mday == reading.day &&
+                       fields.tm_hour == reading.hours && fields.tm_min == reading.minutes;
+    if (named && (!found || instant < *found)) found = instant;
+  }
+  return found ? found : as_standard;
 }
 
 // O_NONBLOCK keeps the open from waiting for a writer on a FIFO; what was opened is then

@@ -1,11 +1,14 @@
+#define _CRT_RAND_S
 #include <io.h>
 #include <windows.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -421,6 +424,110 @@ bool append_file::write_line_and_close(std::string_view line) {
 }
 
 // A directory cannot be opened as a file here; pipes and devices by name are no logs.
+std::string append_file::tail(std::size_t size) const {
+  LARGE_INTEGER length{};
+  if (file_ == nullptr || GetFileType(file_) != FILE_TYPE_DISK || !GetFileSizeEx(file_, &length)) {
+    return {};
+  }
+  const LONGLONG wanted = static_cast<LONGLONG>(size);
+  const LONGLONG start = length.QuadPart > wanted ? length.QuadPart - wanted : 0;
+  std::string text(static_cast<std::size_t>(length.QuadPart - start), '\0');
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(start & 0xffffffff);
+  at.OffsetHigh = static_cast<DWORD>(start >> 32);
+  DWORD read = 0;
+  if (!text.empty() &&
+      (!ReadFile(file_, text.data(), static_cast<DWORD>(text.size()), &read, &at) ||
+       read != text.size())) {
+    return {};
+  }
+  return text;
+}
+
+state_file::~state_file() = default;
+
+bool state_file::reserve(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(directory_of(path).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    return false;
+  }
+  path_ = path;
+  return true;
+}
+
+std::optional<std::string> state_file::read(std::size_t limit) const {
+  if (path_.empty()) return std::nullopt;
+  HANDLE file = CreateFileA(path_.c_str(), FILE_READ_DATA,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  std::string text(limit + 1, '\0');
+  DWORD read = 0;
+  const bool whole = GetFileType(file) == FILE_TYPE_DISK &&
+                     ReadFile(file, text.data(), static_cast<DWORD>(text.size()), &read, nullptr);
+  CloseHandle(file);
+  if (!whole || read > limit) return std::nullopt;
+  text.resize(read);
+  return text;
+}
+
+replace_result state_file::replace(std::string_view content) {
+  if (path_.empty()) return replace_result::not_opened;
+  // The new file's name: the system's random numbers make it one that no one can guess.
+  std::string temporary;
+  HANDLE file = INVALID_HANDLE_VALUE;
+  for (int attempt = 0; attempt < 8 && file == INVALID_HANDLE_VALUE; ++attempt) {
+    unsigned int high = 0, low = 0;
+    if (rand_s(&high) != 0 || rand_s(&low) != 0) {
+      high = GetCurrentProcessId();
+      low = static_cast<unsigned int>(GetTickCount64());
+    }
+    char digits[17];
+    std::snprintf(digits, sizeof digits, "%08x%08x", high, low);
+    temporary = path_ + "." + digits;
+    file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) {
+      return replace_result::not_opened;
+    }
+  }
+  if (file == INVALID_HANDLE_VALUE) return replace_result::not_opened;
+  DWORD written = 0;
+  bool whole =
+      WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr) != 0 &&
+      written == content.size() && FlushFileBuffers(file) != 0;
+  if (CloseHandle(file) == 0) whole = false;
+  if (whole && MoveFileExA(temporary.c_str(), path_.c_str(),
+                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0) {
+    return replace_result::done;
+  }
+  DeleteFileA(temporary.c_str());
+  return replace_result::not_written;
+}
+
+std::optional<std::int64_t> local_instant(const clock_reading& reading) {
+  std::optional<std::int64_t> found;
+  std::optional<std::int64_t> as_standard;
+  for (const bool summer : {true, false}) {
+    tm fields{};
+    fields.tm_year = reading.year - 1900;
+    fields.tm_mon = reading.month - 1;
+    fields.tm_mday = reading.day;
+    fields.tm_hour = reading.hours;
+    fields.tm_min = reading.minutes;
+    fields.tm_sec = reading.seconds;
+    fields.tm_isdst = summer ? 1 : 0;
+    const time_t instant = mktime(&fields);
+    if (instant == static_cast<time_t>(-1)) continue;
+    if (!summer) as_standard = instant;
+    // mktime moves a time that the flag does not fit to one it does: then it names another.
+    const bool named = (fields.tm_isdst > 0) == summer && fields.tm_mday == reading.day &&
+                       fields.tm_hour == reading.hours && fields.tm_min == reading.minutes;
+    if (named && (!found || instant < *found)) found = instant;
+  }
+  return found ? found : as_standard;
+}
+
 read_file open_for_reading(const std::string& path) {
   read_file result;
   const DWORD attributes = GetFileAttributesA(path.c_str());

@@ -10,6 +10,7 @@
 #include "logger/exit_codes.h"
 #include "logger/log_names.h"
 #include "logger/messages.h"
+#include "logger/power_flow.h"
 #include "logger/record_fields.h"
 #include "logger/run_clock.h"
 
@@ -42,6 +43,14 @@ int record_power(power_kind kind, const std::optional<std::string>& directory) {
   host::append_file log(host::new_log_mode::as_umask_allows);
   reserve_log(log, path, system_log_title);
   open_log(log, path, system_log_title);
+  if (kind == power_kind::on) {
+    // An "on" that no "off" followed (a crash, a power cut) is ended first, at the last
+    // moment that --alive saw the machine on.
+    if (const std::optional<clock_reading> off = unrecorded_off(log, directory)) {
+      write_log(log, path, format_power_record(power_kind::off, *off), system_log_title);
+      open_log(log, path, system_log_title);
+    }
+  }
   write_log(log, path, format_power_record(kind, host::read_clock()), system_log_title);
   return wexo_exit::ok;
 }
@@ -77,6 +86,7 @@ int run_logger(const std::vector<std::string>& command_line) {
       return wexo_exit::ok;
     case logger_request::action::power_on: return record_power(power_kind::on, directory);
     case logger_request::action::power_off: return record_power(power_kind::off, directory);
+    case logger_request::action::alive: return record_alive(directory);
     case logger_request::action::run: break;
   }
 
