@@ -12,10 +12,11 @@ constexpr char state_file_title[] = "state file";
 }  // namespace
 
 std::optional<clock_reading> unrecorded_off(const host::append_file& log,
-                                            const std::optional<std::string>& directory) {
+                                            const std::optional<std::string>& directory,
+                                            const clock_reading& now) {
   host::state_file state(host::new_log_mode::as_umask_allows);
   if (!state.reserve(alive_state_path(directory))) return std::nullopt;
-  return crash_off_reading(log.tail(system_log_tail_size), state.read(alive_state_limit));
+  return crash_off_reading(log.tail(system_log_tail_size), state.read(alive_state_limit), now);
 }
 
 int record_alive(const std::optional<std::string>& directory) {

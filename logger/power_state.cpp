@@ -94,7 +94,8 @@ bool is_later(const clock_reading& later, const clock_reading& earlier) {
 }
 
 std::optional<clock_reading> crash_off_reading(std::string_view log_tail,
-                                               const std::optional<std::string>& state_text) {
+                                               const std::optional<std::string>& state_text,
+                                               const clock_reading& now) {
   if (!state_text) return std::nullopt;
   const std::optional<clock_reading> on = last_on_reading(log_tail);
   if (!on) return std::nullopt;
@@ -103,6 +104,6 @@ std::optional<clock_reading> crash_off_reading(std::string_view log_tail,
   text.remove_suffix(1);
   if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
   const std::optional<clock_reading> alive = parse_clock_reading(text);
-  if (!alive || !is_later(*alive, *on)) return std::nullopt;
+  if (!alive || !is_later(*alive, *on) || is_later(*alive, now)) return std::nullopt;
   return alive;
 }

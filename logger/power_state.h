@@ -35,8 +35,10 @@ std::optional<clock_reading> last_on_reading(std::string_view log_tail);
 /// rules; false when either names none.
 bool is_later(const clock_reading& later, const clock_reading& earlier);
 
-/// The reading at which `wexo -on` writes an "off" before its own "on": the state file's,
-/// when the system log (its end given) ends in an "on" and the state file holds a later
-/// reading. None in every other case: no state file, a damaged one, or an earlier reading.
+/// The reading at which `wexo -on` writes an "off" before its own "on" at `now`: the state
+/// file's, when the system log (its end given) ends in an "on" and the state file holds a
+/// later reading, which is not later than now. None in every other case: no state file, a
+/// damaged one, an earlier reading, or one from a clock that has since gone back.
 std::optional<clock_reading> crash_off_reading(std::string_view log_tail,
-                                               const std::optional<std::string>& state_text);
+                                               const std::optional<std::string>& state_text,
+                                               const clock_reading& now);

@@ -43,15 +43,16 @@ int record_power(power_kind kind, const std::optional<std::string>& directory) {
   host::append_file log(host::new_log_mode::as_umask_allows);
   reserve_log(log, path, system_log_title);
   open_log(log, path, system_log_title);
+  const clock_reading now = host::read_clock();
   if (kind == power_kind::on) {
     // An "on" that no "off" followed (a crash, a power cut) is ended first, at the last
     // moment that --alive saw the machine on.
-    if (const std::optional<clock_reading> off = unrecorded_off(log, directory)) {
+    if (const std::optional<clock_reading> off = unrecorded_off(log, directory, now)) {
       write_log(log, path, format_power_record(power_kind::off, *off), system_log_title);
       open_log(log, path, system_log_title);
     }
   }
-  write_log(log, path, format_power_record(kind, host::read_clock()), system_log_title);
+  write_log(log, path, format_power_record(kind, now), system_log_title);
   return wexo_exit::ok;
 }
 

@@ -83,6 +83,7 @@ TEST_F(logger_alive, on_first_ends_an_on_without_off_at_a_later_state_reading) {
        new_on, "UTC"},
       {"a state file older than the on", last_on, "126 12 23 22:00:00.00 \n", new_on, "UTC"},
       {"a state file at the on", last_on, "126 12 24 08:00:00.00 \n", new_on, "UTC"},
+      {"a state file later than now", last_on, "126 12 25 09:00:00.01 \n", new_on, "UTC"},
       {"no state file", last_on, std::nullopt, new_on, "UTC"},
       {"an empty state file", last_on, "", new_on, "UTC"},
       {"a damaged state file", last_on, "126 12 24 17:3\n", new_on, "UTC"},

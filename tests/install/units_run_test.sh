@@ -161,8 +161,12 @@ expect_records "$log" "on" "boot"
 grep -Eqx "$reading" "$state" || fail "the alive timer left no reading in $state"
 systemctl start sleep.target
 expect_records "$log" "on off" "sleep"
+asleep=$(cat "$state")
+sleep 0.05
 systemctl stop sleep.target
 expect_records "$log" "on off on" "wake"
+# Waking writes the time for the crash records at once, not only the timer some time later.
+[ "$(cat "$state")" != "$asleep" ] || fail "waking left the state file as it was: $asleep"
 systemctl start wexo-alive.service
 systemctl stop multi-user.target
 expect_records "$log" "on off on off" "shutdown"
