@@ -143,8 +143,9 @@ class state_file {
   std::optional<std::string> read(std::size_t limit) const;
 
   /// Writes the content into a new file of an unpredictable name in the directory, syncs it
-  /// to the disk and renames it over the file, so that a reader finds the old content or
-  /// the new, never a part. A new file that fails is removed again.
+  /// to the disk and renames it over the file (then syncs the directory where it can), so
+  /// that a reader finds the old content or the new, never a part. A new file that fails is
+  /// removed again.
   replace_result replace(std::string_view content);
 
  private:

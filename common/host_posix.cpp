@@ -579,6 +579,13 @@ replace_result state_file::replace(std::string_view content) {
   bool whole = descriptor >= 0 && write_whole(descriptor, content) && fsync(descriptor) == 0;
   if (descriptor >= 0 && close(descriptor) != 0) whole = false;
   if (whole && renameat(directory_, temporary.c_str(), directory_, name_.c_str()) == 0) {
+    // The rename itself reaches the disk with the directory; where the directory cannot be
+    // read, the new name gets there with the file system's next sync.
+    const int listing = openat(directory_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing >= 0) {
+      fsync(listing);
+      close(listing);
+    }
     return replace_result::done;
   }
   const int error = errno;
