@@ -115,6 +115,10 @@ class append_file {
   /// user", without a line end.
   const std::string& failure() const { return failure_; }
 
+  /// The last `size` bytes of the file reserved or opened (all of a shorter one), to look at
+  /// its last record; empty when there is no file or it may not be read.
+  std::string tail(std::size_t size) const;
+
  private:
   new_log_mode mode_;
   std::string path_;     ///< the path reserved
@@ -132,6 +136,57 @@ class append_file {
   bool open_log(bool create);
 #endif
 };
+
+/// How replacing a state file ended.
+enum class replace_result {
+  done,
+  not_opened,   ///< no new file could be made in the directory, or the old one is refused
+  not_written,  ///< the new file could not be written, synced or renamed over the old one
+};
+
+/// A small file beside the logs that is replaced whole at each write, never appended to. It
+/// keeps the rules of append_file: in a sticky directory that others may write to, a file
+/// that another user may have planted there is neither read nor replaced.
+class state_file {
+ public:
+  explicit state_file(new_log_mode mode) : mode_(mode) {}
+  state_file(const state_file&) = delete;
+  state_file& operator=(const state_file&) = delete;
+  ~state_file();
+
+  /// Opens the directory of the file; false when it cannot be opened.
+  bool reserve(const std::string& path);
+
+  /// The file's whole content; none when it is missing, refused, unreadable or longer than
+  /// `limit` bytes.
+  std::optional<std::string> read(std::size_t limit) const;
+
+  /// Writes the content into a new file of an unpredictable name in the directory, syncs it
+  /// to the disk and renames it over the file (then syncs the directory where it can), so
+  /// that a reader finds the old content or the new, never a part. A new file that fails is
+  /// removed again.
+  replace_result replace(std::string_view content);
+
+  /// Why reserve or replace failed: the system's reason or the logger's own refusal, as
+  /// append_file gives it.
+  const std::string& failure() const { return failure_; }
+
+ private:
+  new_log_mode mode_;
+  std::string failure_;
+#ifdef _WIN32
+  std::string path_;  ///< the path reserved; empty when none
+#else
+  int directory_ = -1;   ///< the directory that holds the file, opened by reserve
+  std::string name_;     ///< the file's name in that directory
+#endif
+};
+
+/// The instant that a local reading names by this host's time-zone rules, in whole seconds
+/// since 1970 (UTC); its hundredths are left out. A reading in an hour that occurs twice
+/// names the earlier instant, one in an hour that is skipped is read as standard time. None
+/// when the reading names no time the host can convert.
+std::optional<std::int64_t> local_instant(const clock_reading& reading);
 
 /// A log opened for reading, or the host's reason why it was not.
 struct read_file {

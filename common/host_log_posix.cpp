@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 
@@ -84,6 +86,22 @@ int above_standard_streams(int descriptor) {
   close(descriptor);
   errno = error;
   return moved;
+}
+
+// Opens the directory that holds the file of a path, for the *at calls, and sets `name` to
+// the file's name in it; -1 with errno set when it cannot be opened.
+int open_directory_of(const std::string& path, std::string& name) {
+  const std::size_t slash = path.rfind('/');
+  const std::string directory = slash == std::string::npos ? "."
+                                : slash == 0               ? "/"
+                                                           : path.substr(0, slash);
+  name = slash == std::string::npos ? path : path.substr(slash + 1);
+#ifdef O_PATH
+  const int descriptor = ::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+#else
+  const int descriptor = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+#endif
+  return above_standard_streams(descriptor);
 }
 
 // Opens for reading and appending (reading tells whether the file ends in a line end), or
@@ -250,18 +268,8 @@ append_file::~append_file() {
 }
 
 bool append_file::open_directory() {
-  const std::size_t slash = path_.rfind('/');
-  const std::string directory = slash == std::string::npos ? "."
-                                : slash == 0               ? "/"
-                                                           : path_.substr(0, slash);
-  name_ = slash == std::string::npos ? path_ : path_.substr(slash + 1);
   if (directory_ >= 0) close(directory_);
-#ifdef O_PATH
-  directory_ = ::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-#else
-  directory_ = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-#endif
-  directory_ = above_standard_streams(directory_);
+  directory_ = open_directory_of(path_, name_);
   if (directory_ < 0) {
     failure_ = std::strerror(errno);
     return false;
@@ -328,6 +336,140 @@ bool append_file::write_line_and_close(std::string_view line) {
   if (!closed && error == 0) failure_ = std::strerror(errno);
   descriptor_ = -1;
   return error == 0 && closed;
+}
+
+std::string append_file::tail(std::size_t size) const {
+  struct stat info {};
+  if (descriptor_ < 0 || fstat(descriptor_, &info) != 0 || !S_ISREG(info.st_mode)) return {};
+  const off_t wanted = static_cast<off_t>(size);
+  const off_t start = info.st_size > wanted ? info.st_size - wanted : 0;
+  std::string text(static_cast<std::size_t>(info.st_size - start), '\0');
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t count = pread(descriptor_, text.data() + done, text.size() - done,
+                                start + static_cast<off_t>(done));
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) return {};
+    done += static_cast<std::size_t>(count);
+  }
+  return text;
+}
+
+namespace {
+
+// A name for a new file beside `name` that no one can guess ahead: a '.', the name and 16
+// hexadecimal digits from the system's random source (the clock and the process id where
+// there is none; the new file is made with O_EXCL all the same).
+std::string unpredictable_name(const std::string& name) {
+  std::uint64_t random = 0;
+  if (getentropy(&random, sizeof random) != 0) {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    random = static_cast<std::uint64_t>(now.tv_nsec) ^
+             (static_cast<std::uint64_t>(now.tv_sec) << 20) ^
+             (static_cast<std::uint64_t>(getpid()) << 40);
+  }
+  char digits[17];
+  std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(random));
+  return "." + name + "." + digits;
+}
+
+}  // namespace
+
+state_file::~state_file() {
+  if (directory_ >= 0) close(directory_);
+}
+
+bool state_file::reserve(const std::string& path) {
+  directory_ = open_directory_of(path, name_);
+  if (directory_ < 0) {
+    failure_ = std::strerror(errno);
+    return false;
+  }
+  if (const char* refusal = check_directory(directory_).refusal) {
+    failure_ = refusal;
+    return false;
+  }
+  return true;
+}
+
+std::optional<std::string> state_file::read(std::size_t limit) const {
+  if (directory_ < 0) return std::nullopt;
+  const directory_check check = check_directory(directory_);
+  if (check.refusal != nullptr) return std::nullopt;
+  std::string reason;
+  int error = 0;
+  const int descriptor = open_log_in(directory_, check, name_, false, 0, reason, error);
+  if (descriptor < 0) return std::nullopt;
+  std::string text(limit + 1, '\0');
+  std::size_t done = 0;
+  bool failed = false;
+  while (done < text.size()) {
+    const ssize_t count =
+        pread(descriptor, text.data() + done, text.size() - done, static_cast<off_t>(done));
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) failed = true;
+    if (count <= 0) break;
+    done += static_cast<std::size_t>(count);
+  }
+  close(descriptor);
+  if (failed || done > limit) return std::nullopt;
+  text.resize(done);
+  return text;
+}
+
+replace_result state_file::replace(std::string_view content) {
+  if (directory_ < 0) return replace_result::not_opened;
+  const directory_check check = check_directory(directory_);
+  if (check.refusal != nullptr) {
+    failure_ = check.refusal;
+    return replace_result::not_opened;
+  }
+  // What another user may have planted under the name is left as it is, as a log would be.
+  struct stat old {};
+  if (fstatat(directory_, name_.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 &&
+      !trusted_owner(check, old.st_uid)) {
+    failure_ = owned_by_another_user;
+    return replace_result::not_opened;
+  }
+  const mode_t mode = mode_ == new_log_mode::private_to_user ? 0600 : 0666;
+  constexpr int new_file_flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
+  std::string temporary;
+  int descriptor = -1;
+  for (int attempt = 0; attempt < 8 && descriptor < 0; ++attempt) {
+    temporary = unpredictable_name(name_);
+    descriptor = openat(directory_, temporary.c_str(), new_file_flags, mode);
+    if (descriptor < 0 && errno != EEXIST) break;
+  }
+  if (descriptor < 0) {
+    failure_ = std::strerror(errno);
+    return replace_result::not_opened;
+  }
+  descriptor = above_standard_streams(descriptor);
+  int error = descriptor < 0 ? errno : 0;
+  // In another user's directory the file is that user's, as a new log there would be.
+  if (error == 0 && check.trust == directory_trust::foreign &&
+      fchown(descriptor, check.info.st_uid, check.info.st_gid) != 0) {
+    error = errno;
+  }
+  std::size_t written = 0;
+  if (error == 0) error = write_whole(descriptor, std::string(content), written);
+  if (error == 0 && fsync(descriptor) != 0) error = errno;
+  if (descriptor >= 0 && close(descriptor) != 0 && error == 0) error = errno;
+  if (error == 0 && renameat(directory_, temporary.c_str(), directory_, name_.c_str()) == 0) {
+    // The rename itself reaches the disk with the directory; where the directory cannot be
+    // read, the new name gets there with the file system's next sync.
+    const int listing = openat(directory_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing >= 0) {
+      fsync(listing);
+      close(listing);
+    }
+    return replace_result::done;
+  }
+  if (error == 0) error = errno;
+  failure_ = std::strerror(error);
+  unlinkat(directory_, temporary.c_str(), 0);
+  return replace_result::not_written;
 }
 
 }  // namespace host

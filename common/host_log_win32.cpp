@@ -1,6 +1,9 @@
+#define _CRT_RAND_S
 #include <windows.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -238,6 +241,97 @@ bool append_file::write_line_and_close(std::string_view line) {
   if (!closed && whole) failure_ = reason_of(GetLastError());
   file_ = nullptr;
   return whole && closed;
+}
+
+std::string append_file::tail(std::size_t size) const {
+  LARGE_INTEGER length{};
+  if (file_ == nullptr || GetFileType(file_) != FILE_TYPE_DISK || !GetFileSizeEx(file_, &length)) {
+    return {};
+  }
+  const LONGLONG wanted = static_cast<LONGLONG>(size);
+  const LONGLONG start = length.QuadPart > wanted ? length.QuadPart - wanted : 0;
+  std::string text(static_cast<std::size_t>(length.QuadPart - start), '\0');
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(start & 0xffffffff);
+  at.OffsetHigh = static_cast<DWORD>(start >> 32);
+  DWORD read = 0;
+  if (!text.empty() &&
+      (!ReadFile(file_, text.data(), static_cast<DWORD>(text.size()), &read, &at) ||
+       read != text.size())) {
+    return {};
+  }
+  return text;
+}
+
+state_file::~state_file() = default;
+
+bool state_file::reserve(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(directory_of(path).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    failure_ = reason_of(GetLastError());
+    return false;
+  }
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    failure_ = reason_of(ERROR_DIRECTORY);
+    return false;
+  }
+  path_ = path;
+  return true;
+}
+
+std::optional<std::string> state_file::read(std::size_t limit) const {
+  if (path_.empty()) return std::nullopt;
+  HANDLE file = CreateFileA(path_.c_str(), FILE_READ_DATA,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  std::string text(limit + 1, '\0');
+  DWORD read = 0;
+  const bool whole = GetFileType(file) == FILE_TYPE_DISK &&
+                     ReadFile(file, text.data(), static_cast<DWORD>(text.size()), &read, nullptr);
+  CloseHandle(file);
+  if (!whole || read > limit) return std::nullopt;
+  text.resize(read);
+  return text;
+}
+
+replace_result state_file::replace(std::string_view content) {
+  if (path_.empty()) return replace_result::not_opened;
+  // The new file's name: the system's random numbers make it one that no one can guess.
+  std::string temporary;
+  HANDLE file = INVALID_HANDLE_VALUE;
+  for (int attempt = 0; attempt < 8 && file == INVALID_HANDLE_VALUE; ++attempt) {
+    unsigned int high = 0, low = 0;
+    if (rand_s(&high) != 0 || rand_s(&low) != 0) {
+      high = GetCurrentProcessId();
+      low = static_cast<unsigned int>(GetTickCount64());
+    }
+    char digits[17];
+    std::snprintf(digits, sizeof digits, "%08x%08x", high, low);
+    temporary = path_ + "." + digits;
+    file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
+  }
+  if (file == INVALID_HANDLE_VALUE) {
+    failure_ = reason_of(GetLastError());
+    return replace_result::not_opened;
+  }
+  DWORD written = 0;
+  const bool whole =
+      WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr) != 0 &&
+      written == content.size() && FlushFileBuffers(file) != 0;
+  DWORD error = whole ? 0 : GetLastError();
+  if (!whole && error == 0) error = ERROR_WRITE_FAULT;
+  if (CloseHandle(file) == 0 && error == 0) error = GetLastError();
+  if (error == 0 && MoveFileExA(temporary.c_str(), path_.c_str(),
+                                MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0) {
+    return replace_result::done;
+  }
+  if (error == 0) error = GetLastError();
+  failure_ = reason_of(error);
+  DeleteFileA(temporary.c_str());
+  return replace_result::not_written;
 }
 
 }  // namespace host

@@ -39,6 +39,8 @@ std::string help_text() {
          "Long options:\n"
          "\t--help        Shows this text\n"
          "\t--version     Shows the version\n"
+         "\t--alive       Writes the time into SYSUSAGE.ALV beside the system log,\n"
+         "\t              so that -on after a crash first records an off at it\n"
          "\nThe manual page wexo(1) tells more.\n";
 }
 

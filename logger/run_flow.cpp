@@ -10,6 +10,7 @@
 #include "logger/exit_codes.h"
 #include "logger/log_names.h"
 #include "logger/messages.h"
+#include "logger/power_flow.h"
 #include "logger/record_fields.h"
 #include "logger/run_clock.h"
 
@@ -39,8 +40,22 @@ int record_power(power_kind kind, const std::optional<std::string>& directory) {
   const std::string path = system_log_path(directory);
   host::append_file log(host::new_log_mode::as_umask_allows);
   reserve_log(log, path, system_log_title);
+  if (!log.open()) {
+    throw fatal_error(open_failure_message(system_log_title, path, log.failure()),
+                      wexo_exit::failure);
+  }
+  const clock_reading now = host::read_clock();
+  if (kind == power_kind::on) {
+    // An "on" that no "off" followed (a crash, a power cut) is ended first, at the last
+    // moment that --alive saw the machine on.
+    if (const std::optional<clock_reading> off = unrecorded_off(log, directory, now)) {
+      const std::string failure =
+          append_line(log, path, format_power_record(power_kind::off, *off), system_log_title);
+      if (!failure.empty()) throw fatal_error(failure, wexo_exit::failure);
+    }
+  }
   const std::string failure =
-      append_line(log, path, format_power_record(kind, host::read_clock()), system_log_title);
+      append_line(log, path, format_power_record(kind, now), system_log_title);
   if (!failure.empty()) throw fatal_error(failure, wexo_exit::failure);
   return wexo_exit::ok;
 }
@@ -64,6 +79,7 @@ int run_logger(const std::vector<std::string>& command_line) {
       return wexo_exit::ok;
     case logger_request::action::power_on: return record_power(power_kind::on, directory);
     case logger_request::action::power_off: return record_power(power_kind::off, directory);
+    case logger_request::action::alive: return record_alive(directory);
     case logger_request::action::run: break;
   }
 

@@ -37,6 +37,10 @@ TEST(logger_usage, long_options_for_help_and_version) {
        usage_text + std::string("Long options:\n"
                                 "\t--help        Shows this text\n"
                                 "\t--version     Shows the version\n"
+                                "\t--alive       Writes the time into SYSUSAGE.ALV beside the "
+                                "system log,\n"
+                                "\t              so that -on after a crash first records an off "
+                                "at it\n"
                                 "\nThe manual page wexo(1) tells more.\n")},
       {{"--version"}, "wexo " + std::string(project_version) + "\n"},
       {{"--version", "true"}, "wexo " + std::string(project_version) + "\n"},
