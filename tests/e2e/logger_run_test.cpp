@@ -14,6 +14,7 @@ namespace {
 class logger_run : public testing::Test {
  protected:
   void SetUp() override {
+    if (programs_emulated()) GTEST_SKIP() << "no libfaketime for the emulated target";
     ASSERT_TRUE(fake_clock_available()) << "install Debian's faketime package";
   }
   temp_dir logs;

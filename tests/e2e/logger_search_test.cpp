@@ -50,6 +50,9 @@ TEST(logger_search, commands_are_found_along_path) {
 }
 
 TEST(logger_search, a_first_argument_that_is_a_path_is_the_command) {
+  if (programs_emulated()) {
+    GTEST_SKIP() << "qemu-user runs vfork as fork, so the logger cannot see a failed start";
+  }
   temp_dir root;  // under /tmp, so its path begins with "/t" as the terse switch does
   write_tool(root, "guard", "guard ran");
   const std::string guard = root.file("guard");
@@ -116,6 +119,9 @@ bool started(const process_result& result) {
 }
 
 TEST(logger_search, an_argument_list_that_the_host_refuses) {
+  if (programs_emulated()) {
+    GTEST_SKIP() << "qemu-user runs vfork as fork, so the logger cannot see a failed start";
+  }
   // The command lies in a directory with a long path, which its start needs room for next
   // to the arguments: so the longest argument list with which the logger itself can start
   // is too long for the command.

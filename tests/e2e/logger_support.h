@@ -14,7 +14,11 @@
 // and the step from one reading to the next is the whole step on both clocks.
 inline constexpr char fake_clock_library[] = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
 
-inline bool fake_clock_available() { return std::filesystem::exists(fake_clock_library); }
+/// Whether the fake clock can be preloaded into the programs: not into those of a cross build,
+/// which the library is not built for.
+inline bool fake_clock_available() {
+  return !programs_emulated() && std::filesystem::exists(fake_clock_library);
+}
 
 /// Options for a logger run with WEXO set to `log_directory` and a clock that starts at
 /// `start` ("1988-03-14 09:15:02", local time in `zone`) and moves by `step_seconds` from

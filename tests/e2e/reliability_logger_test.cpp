@@ -99,7 +99,9 @@ TEST(reliability_logger, a_command_ended_by_a_signal_is_recorded) {
 process_result run_wexo_unprivileged(const std::vector<std::string>& arguments,
                                      const process_options& options) {
   if (geteuid() != 0) return run_process(WEXO_PATH, arguments, options);
-  std::vector<std::string> words{"--reuid=65534", "--regid=65534", "--clear-groups", WEXO_PATH};
+  std::vector<std::string> words{"--reuid=65534", "--regid=65534", "--clear-groups"};
+  const std::vector<std::string> wexo = program_words(WEXO_PATH);
+  words.insert(words.end(), wexo.begin(), wexo.end());
   words.insert(words.end(), arguments.begin(), arguments.end());
   return run_process("/usr/bin/setpriv", words, options);
 }
@@ -217,12 +219,14 @@ constexpr int runs_per_worker = 300;
 void run_workers(const temp_dir& logs, const std::string& loop_body) {
   process_options options;
   options.environment["WEXO"] = logs.path();
-  const std::string loop = "i=0; while [ $i -lt " + std::to_string(runs_per_worker) + " ]; do " +
-                           loop_body + " || exit 1; i=$((i+1)); done";
+  // The shell calls wexo through a function, which holds the emulator of a cross build too.
+  const std::string loop = "wexo() { " + shell_words(WEXO_PATH) +
+                           " \"$@\"; }; i=0; while [ $i -lt " + std::to_string(runs_per_worker) +
+                           " ]; do " + loop_body + " || exit 1; i=$((i+1)); done";
   std::vector<std::unique_ptr<running_process>> workers;
   for (int w = 0; w < worker_count; ++w) {
     workers.push_back(std::make_unique<running_process>(
-        "/bin/sh", std::vector<std::string>{"-c", loop, WEXO_PATH, std::to_string(w)}, options));
+        "/bin/sh", std::vector<std::string>{"-c", loop, "sh", std::to_string(w)}, options));
   }
   for (auto& worker : workers) {
     const process_result result = worker->wait();
@@ -232,7 +236,7 @@ void run_workers(const temp_dir& logs, const std::string& loop_body) {
 
 TEST(reliability_logger, concurrent_loggers_keep_every_run_record_whole) {
   temp_dir logs;
-  run_workers(logs, "\"$0\" -t true \"w$1\" $i");
+  run_workers(logs, "wexo -t true \"w$1\" $i");
 
   const std::optional<std::string> log = logs.read("WEXO.UTG");
   ASSERT_TRUE(log);
@@ -259,7 +263,7 @@ TEST(reliability_logger, concurrent_loggers_keep_every_run_record_whole) {
 
 TEST(reliability_logger, concurrent_power_records_keep_every_record_whole) {
   temp_dir logs;
-  run_workers(logs, "if [ $((i % 2)) = 0 ]; then \"$0\" -on; else \"$0\" -off; fi");
+  run_workers(logs, "if [ $((i % 2)) = 0 ]; then wexo -on; else wexo -off; fi");
 
   const std::optional<std::string> log = logs.read("SYSUSAGE.UTG");
   ASSERT_TRUE(log);
