@@ -2,7 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "reporter/output/svg_chart.h"
@@ -14,6 +16,22 @@
 /// bar labelled "other (N programs)" with the plural given. When only one bar would be
 /// left out, it is kept instead.
 std::vector<chart_bar> top_bars(std::vector<chart_bar> bars, std::size_t kept, const char* plural);
+
+/// The bars that top_bars gives of many bars handed in one at a time, holding only the
+/// `kept` + 1 with the most seconds and the sum of the others.
+class top_bars_kept {
+ public:
+  explicit top_bars_kept(std::size_t kept) : kept_(kept) {}
+
+  void add(std::string label, double seconds);
+  std::vector<chart_bar> bars(const char* plural) const;
+
+ private:
+  std::size_t kept_;
+  std::vector<chart_bar> best_;  // most seconds first; of equal seconds, the first given first
+  std::size_t count_ = 0;        // the bars handed in
+  double rest_ = 0.0;            // the seconds of those not in best_
+};
 
 /// What one column of a chart by date stands for.
 enum class column_span { day, week, month, year };
@@ -28,6 +46,40 @@ struct day_amount {
   std::uint32_t day = 0;
   std::string series;
   double seconds = 0.0;
+};
+
+/// The seconds of numbered series (programs, tasks) by date, gathered one amount at a time.
+/// The columns are kept as fine as the days so far call for and made coarser as their span
+/// grows (days, then weeks and months side by side, then months, then years), so that it holds
+/// at most a few hundred columns (or one per year that has an amount) whatever the number of
+/// days.
+class date_columns {
+ public:
+  void add(std::uint32_t day, std::uint32_t series, double seconds);
+
+  /// The chart as columns_by_date draws it; `names` holds the name of each series number
+  /// added.
+  column_chart chart(const std::string& title, const std::vector<std::string>& names,
+                     std::size_t kept, const char* plural) const;
+
+ private:
+  using column = std::map<std::uint32_t, double>;     // seconds by series
+  using column_map = std::map<std::int64_t, column>;  // by the column's first day
+
+  // Moves the amounts into the columns of a coarser span.
+  void coarsen(column_span to);
+  void add_to(column_map& columns, column_span span, std::int64_t days, std::uint32_t series,
+              double seconds);
+
+  bool any_ = false;
+  std::int64_t first_ = 0;  // days_from_civil counts of the earliest and the latest amount
+  std::int64_t last_ = 0;
+  column_span span_ = column_span::day;
+  column_map days_;
+  column_map weeks_;  // kept beside the months while the span may still end in weeks
+  column_map months_;
+  column_map years_;
+  std::vector<double> series_seconds_;
 };
 
 /// A column for each day, week or month from the first amount to the last, or for each year
