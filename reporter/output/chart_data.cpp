@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <unordered_map>
 
 #include "reporter/count/calendar.h"
 #include "reporter/output/export_text.h"
@@ -117,28 +118,63 @@ column_span span_of(std::int64_t first, std::int64_t last) {
   return column_span::year;
 }
 
-void date_columns::add_to(column_map& columns, column_span span, std::int64_t days,
-                          std::uint32_t series, double seconds) {
-  columns[column_start(days, span)][series] += seconds;
+std::uint32_t column_amounts::column_number(std::int64_t start) {
+  if (cached_ && cached_start_ == start) return cached_number_;
+  const auto [at, added] =
+      number_of_start_.try_emplace(start, static_cast<std::uint32_t>(starts_.size()));
+  if (added) starts_.push_back(start);
+  cached_ = true;
+  cached_start_ = start;
+  cached_number_ = at->second;
+  return cached_number_;
+}
+
+void column_amounts::grow() {
+  std::vector<slot> old(slots_.empty() ? 1024 : slots_.size() * 2);
+  old.swap(slots_);
+  used_ = 0;
+  const std::size_t mask = slots_.size() - 1;
+  for (const slot& s : old) {
+    if (s.key == empty_key) continue;
+    std::size_t i = static_cast<std::size_t>((s.key * 0x9e3779b97f4a7c15ull) >> 32) & mask;
+    while (slots_[i].key != empty_key) i = (i + 1) & mask;
+    slots_[i] = s;
+    ++used_;
+  }
+}
+
+void column_amounts::add(std::int64_t start, std::uint32_t series, double seconds) {
+  if (2 * (used_ + 1) > slots_.size()) grow();
+  const std::uint64_t key = std::uint64_t{column_number(start)} << 32 | series;
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t i = static_cast<std::size_t>((key * 0x9e3779b97f4a7c15ull) >> 32) & mask;
+  while (slots_[i].key != key && slots_[i].key != empty_key) i = (i + 1) & mask;
+  if (slots_[i].key == empty_key) {
+    slots_[i].key = key;
+    ++used_;
+  }
+  slots_[i].seconds += seconds;
+}
+
+std::vector<std::int64_t> column_amounts::column_starts() const {
+  std::vector<std::int64_t> starts;
+  for (const auto& [start, number] : number_of_start_) starts.push_back(start);
+  return starts;
 }
 
 void date_columns::coarsen(column_span to) {
   if (span_ == column_span::day) {
-    for (const auto& [days, amounts] : days_) {
-      for (const auto& [series, seconds] : amounts) {
-        add_to(weeks_, column_span::week, days, series, seconds);
-        add_to(months_, column_span::month, days, series, seconds);
-      }
-    }
+    days_.for_each([&](std::int64_t days, std::uint32_t series, double seconds) {
+      weeks_.add(column_start(days, column_span::week), series, seconds);
+      months_.add(column_start(days, column_span::month), series, seconds);
+    });
     days_.clear();
   }
   if (to != column_span::week) weeks_.clear();
   if (to == column_span::year) {
-    for (const auto& [days, amounts] : months_) {
-      for (const auto& [series, seconds] : amounts) {
-        add_to(years_, column_span::year, days, series, seconds);
-      }
-    }
+    months_.for_each([&](std::int64_t days, std::uint32_t series, double seconds) {
+      years_.add(column_start(days, column_span::year), series, seconds);
+    });
     months_.clear();
   }
   span_ = to;
@@ -152,13 +188,13 @@ void date_columns::add(std::uint32_t day, std::uint32_t series, double seconds) 
   const column_span span = span_of(first_, last_);
   if (span != span_) coarsen(span);
   switch (span_) {
-    case column_span::day: add_to(days_, span_, days, series, seconds); break;
+    case column_span::day: days_.add(days, series, seconds); break;
     case column_span::week:
-      add_to(weeks_, column_span::week, days, series, seconds);
-      add_to(months_, column_span::month, days, series, seconds);
+      weeks_.add(column_start(days, column_span::week), series, seconds);
+      months_.add(column_start(days, column_span::month), series, seconds);
       break;
-    case column_span::month: add_to(months_, span_, days, series, seconds); break;
-    case column_span::year: add_to(years_, span_, days, series, seconds); break;
+    case column_span::month: months_.add(column_start(days, span_), series, seconds); break;
+    case column_span::year: years_.add(column_start(days, span_), series, seconds); break;
   }
   if (series_seconds_.size() <= series) series_seconds_.resize(series + 1, 0.0);
   series_seconds_[series] += seconds;
@@ -169,14 +205,14 @@ column_chart date_columns::chart(const std::string& title, const std::vector<std
   column_chart chart;
   chart.title = title + " per " + span_name(span_);
   chart.axis_title = span_name(span_);
-  const column_map& amounts = span_ == column_span::day     ? days_
-                              : span_ == column_span::week  ? weeks_
-                              : span_ == column_span::month ? months_
-                                                            : years_;
+  const column_amounts& amounts = span_ == column_span::day     ? days_
+                                  : span_ == column_span::week  ? weeks_
+                                  : span_ == column_span::month ? months_
+                                                                : years_;
   // Every column from the first to the last, so that the axis runs evenly through time;
   // years, which a damaged date may spread over millennia, only where there are amounts.
   std::map<std::int64_t, std::size_t> column_of;
-  for (const auto& [start, held] : amounts) column_of[start];
+  for (const std::int64_t start : amounts.column_starts()) column_of[start];
   if (any_ && span_ != column_span::year) {
     const std::int64_t end = column_start(last_, span_);
     for (std::int64_t start = column_start(first_, span_); start < end;
@@ -209,10 +245,9 @@ column_chart date_columns::chart(const std::string& title, const std::vector<std
     if (found != place_of.end()) series_place[s] = found->second;
   }
   chart.seconds.assign(chart.series.size(), std::vector<double>(chart.columns.size(), 0.0));
-  for (const auto& [start, held] : amounts) {
-    const std::size_t c = column_of[start];
-    for (const auto& [series, seconds] : held) chart.seconds[series_place[series]][c] += seconds;
-  }
+  amounts.for_each([&](std::int64_t start, std::uint32_t series, double seconds) {
+    chart.seconds[series_place[series]][column_of[start]] += seconds;
+  });
   return chart;
 }
 
