@@ -35,14 +35,15 @@ const char* arguments_of(const std::string& label) {
 }  // namespace
 
 std::uint32_t html_days::label_of(const char* program, const char* arguments) {
-  std::string text = program;
+  std::string& text = label_scratch_;
+  text = program;
   text += '\0';
   if (arguments != nullptr) text += arguments;
   const auto found = label_number_.find(text);
   if (found != label_number_.end()) return found->second;
 
   const auto number = static_cast<std::uint32_t>(label_texts_.size());
-  label_texts_.push_back(std::move(text));
+  label_texts_.push_back(text);
   label_number_.emplace(label_texts_.back(), number);
   // The match key of the task and program tables, under which the days of a month meet.
   std::string key = folded(program, std::strlen(program));
@@ -52,7 +53,9 @@ std::uint32_t html_days::label_of(const char* program, const char* arguments) {
     key += folded(arguments, std::min(std::strlen(arguments), task_argument_match_length));
     if (*arguments != '\0') series += std::string(" ") + arguments;
   }
-  merge_key_.push_back(merge_number_.try_emplace(key, merge_number_.size()).first->second);
+  const auto merge = merge_number_.try_emplace(key, merge_number_.size());
+  merge_key_.push_back(merge.first->second);
+  if (merge.second) month_row_.push_back(0);
   const auto [at, added] = series_number_.try_emplace(series, series_names_.size());
   if (added) series_names_.push_back(series);
   series_of_.push_back(at->second);
@@ -61,7 +64,11 @@ std::uint32_t html_days::label_of(const char* program, const char* arguments) {
 
 void html_days::day_start(std::uint32_t day) {
   task_ = is_task_report(kind_);
-  open_ = html_block{};
+  open_.rows.clear();
+  if (open_.rows.capacity() == 0 && !spare_rows_.empty()) {
+    open_.rows.swap(spare_rows_.back());
+    spare_rows_.pop_back();
+  }
   open_.day = day;
   open_.days = days_since_1970(day);
 }
@@ -77,6 +84,7 @@ void html_days::day_end(double total) {
   latest_ = any_day_ ? std::max(latest_, open_.days) : open_.days;
   any_day_ = true;
   held_.push_back(std::move(open_));
+  open_.rows = std::vector<html_row>();
   settle_front();
 }
 
@@ -89,17 +97,24 @@ void html_days::system_day(std::uint32_t day, double seconds) {
 void html_days::settle_front() {
   while (!held_.empty() &&
          (held_.size() > most_held || held_.front().days <= latest_ - days_shown_whole)) {
-    add_to_month(std::move(held_.front()));
+    add_to_month(held_.front());
+    give_back(held_.front());
     held_.pop_front();
   }
 }
 
-void html_days::add_to_month(html_block block) {
+void html_days::give_back(html_block& block) {
+  if (spare_rows_.size() < 4) {
+    block.rows.clear();
+    spare_rows_.push_back(std::move(block.rows));
+  }
+}
+
+void html_days::add_to_month(const html_block& block) {
   any_month_ = true;
   const civil_date date = civil_from_days(block.days);
   if (!month_open_ || month_.year != date.year || month_.month != date.month) {
     write_month();
-    month_ = html_block{};
     month_.is_month = true;
     month_.year = date.year;
     month_.month = date.month;
@@ -107,11 +122,12 @@ void html_days::add_to_month(html_block block) {
   }
   month_.total += block.total;
   for (const html_row& row : block.rows) {
-    const auto [at, added] = month_row_.try_emplace(merge_key_[row.label], month_.rows.size());
-    if (added) {
+    std::uint32_t& at = month_row_[merge_key_[row.label]];
+    if (at == 0) {
       month_.rows.push_back({row.label, 0, 0.0, 0.0});
+      at = static_cast<std::uint32_t>(month_.rows.size());
     }
-    html_row& into = month_.rows[at->second];
+    html_row& into = month_.rows[at - 1];
     into.runs += row.runs;
     into.seconds += row.seconds;
   }
@@ -130,8 +146,9 @@ void html_days::write_month() {
   }
   write_block(month_);
   month_open_ = false;
-  month_row_.clear();
-  month_ = html_block{};
+  for (const html_row& row : month_.rows) month_row_[merge_key_[row.label]] = 0;
+  month_.rows.clear();
+  month_.total = 0.0;
 }
 
 void html_days::write_block(const html_block& block) {
@@ -183,14 +200,14 @@ void html_days::write_block(const html_block& block) {
 
 void html_days::finish() {
   while (!held_.empty()) {
-    html_block block = std::move(held_.front());
-    held_.pop_front();
+    const html_block& block = held_.front();
     if (block.days <= latest_ - days_shown_whole) {
-      add_to_month(std::move(block));
+      add_to_month(block);
     } else {
       write_month();
       write_block(block);
     }
+    held_.pop_front();
   }
   write_month();
 }

@@ -62,7 +62,9 @@ class html_days {
   // Settles a block that may no longer be among the latest days.
   void settle_front();
   // Adds a block to the month being put together, or writes that month and begins another.
-  void add_to_month(html_block block);
+  void add_to_month(const html_block& block);
+  // Keeps a settled block's rows for a later day, so that days take no new memory.
+  void give_back(html_block& block);
   void write_month();
   void write_block(const html_block& block);
 
@@ -75,11 +77,13 @@ class html_days {
   std::int64_t latest_ = 0;      // the latest day yet, as a days_from_civil count
   html_block month_;             // the month being put together, when it has a row or a day
   bool month_open_ = false;
-  std::unordered_map<std::uint32_t, std::size_t> month_row_;  // merge key -> row of month_
+  std::vector<std::uint32_t> month_row_;  // by merge key: 1 + its row in month_, or 0
+  std::vector<std::vector<html_row>> spare_rows_;
   bool any_month_ = false;
   bool any_cut_ = false;
 
   std::deque<std::string> label_texts_;  // program, a zero byte, arguments
+  std::string label_scratch_;
   std::unordered_map<std::string_view, std::uint32_t> label_number_;
   std::vector<std::uint32_t> merge_key_;  // by label: the number of its folded match key
   std::unordered_map<std::string, std::uint32_t> merge_number_;

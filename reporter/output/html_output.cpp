@@ -2,6 +2,7 @@
 
 #include "reporter/output/export_text.h"
 #include "reporter/output/html_page.h"
+#include "reporter/output/html_recording.h"
 #include "reporter/output/html_sections.h"
 #include "reporter/output/svg_chart.h"
 
@@ -115,3 +116,9 @@ void html_output::finish() {
   const std::string end = html_page_end();
   std::fwrite(end.data(), 1, end.size(), out_);
 }
+
+std::unique_ptr<report_output> html_output::output_apart(std::string& into) const {
+  return std::make_unique<html_recording>(into);
+}
+
+void html_output::write_made_apart(const std::string& text) { replay_recording(text, *this); }

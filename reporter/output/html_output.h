@@ -30,6 +30,9 @@ class html_output : public report_output {
   void system_end(bool day_opened, std::uint32_t last_day, double last_day_seconds,
                   double total) override;
   void finish() override;
+  /// The page's parts can be made apart: a recording of the calls, replayed in their place.
+  std::unique_ptr<report_output> output_apart(std::string& into) const override;
+  void write_made_apart(const std::string& text) override;
 
  private:
   // Appends the section of a report of days: the chart, the note and the table.
