@@ -76,6 +76,11 @@ running_process::running_process(const std::string& program, const std::string& 
     if (!options.working_directory.empty() && chdir(options.working_directory.c_str()) != 0) {
       _exit(126);
     }
+    for (const int ignored : options.ignored_signals) signal(ignored, SIG_IGN);
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    for (const int held : options.blocked_signals) sigaddset(&blocked, held);
+    sigprocmask(SIG_BLOCK, &blocked, nullptr);
     std::vector<std::string> words{argv0};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
@@ -135,5 +140,6 @@ process_result running_process::wait() {
   }
   waited_ = true;
   result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  if (WIFSIGNALED(status)) result.end_signal = WTERMSIG(status);
   return result;
 }
