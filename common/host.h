@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/clock_reading.h"
+#include "common/run_facts.h"
 
 namespace host {
 
@@ -28,15 +29,25 @@ struct run_outcome {
   bool started = false;  ///< false: the command could not be run, see error_kind
   int error_kind = 0;    ///< when not started: an errno value, or a kind of the host's own
   int exit_code = 0;     ///< when started: the command's exit code, 128 + signal if killed
+  run_facts facts;       ///< when started: how it ended, its CPU seconds and peak memory
 };
 
 /// Runs a command with its arguments, one entry each, and waits for it to end. The command
-/// is looked up by this host's rules and inherits the environment and the console; console
-/// interrupts reach the command and leave the caller running, and a request to end the
-/// caller (POSIX: SIGHUP, SIGTERM) is passed on to the command; one that comes after the
-/// command has ended is held back for the rest of the caller's life.
+/// is looked up by this host's rules and inherits the environment, the console, and the
+/// signal handling and mask that the caller was started with. Console interrupts reach the
+/// command and leave the caller running; a request to end the caller (POSIX: SIGHUP,
+/// SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGPIPE, SIGPOLL) is
+/// passed on to the command; one that comes after the command has ended is held back for
+/// the rest of the caller's life. POSIX: a text file that the system will not start for
+/// want of a "#!" line is run by /bin/sh, as shells do.
 run_outcome run_and_wait(const std::string& command_name,
                          const std::vector<std::string>& arguments);
+
+/// Ends the caller the way the command of `outcome` ended when a signal ended it (POSIX:
+/// that signal's default action, no core file), so that whoever started the caller sees
+/// what it would have seen without it; returns when the command ended by itself, and
+/// always on a host without signals. Standard streams are flushed first.
+void end_as_the_command_ended(const run_outcome& outcome);
 
 /// Whether the logger's first argument is a command given by its path rather than a switch.
 /// POSIX: it begins with '/' and holds a further '/' or names a file that exists. Windows,

@@ -9,10 +9,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <iterator>
+#include <string_view>
+#include <vector>
 
 #include "common/host.h"
 
@@ -47,8 +50,8 @@ std::int64_t steady_nanoseconds() {
 
 namespace {
 
-// The command that SIGHUP and SIGTERM are passed on to while it runs, or 0. A signal
-// handler can reach nothing but static storage.
+// The command that the signals in passed_on_signals are passed on to while it runs, or 0.
+// A signal handler can reach nothing but static storage.
 volatile sig_atomic_t signalled_command = 0;
 
 void pass_on(int signal) {
@@ -56,40 +59,61 @@ void pass_on(int signal) {
   if (command > 0) kill(command, signal);
 }
 
-// The signal handling while a command runs. SIGINT and SIGQUIT, which the terminal sends to
-// the command itself, are ignored, as system() does. SIGHUP (a closed terminal) and SIGTERM
-// would end the logger before it writes the record: they are passed on to the command,
-// unless they were ignored already (nohup), which the command then inherits. They are held
-// back until the command is known, and again once it has ended, to the logger's end: the
-// record is still written, and the logger ends with the command's status.
+// The signals that would end the logger before it writes the record and that nothing but
+// a request to end makes: the command gets them instead. Those that fault (SIGSEGV, ...)
+// or stop keep their defaults.
+constexpr int passed_on_signals[] = {SIGHUP,    SIGTERM, SIGUSR1, SIGUSR2, SIGALRM,
+                                     SIGVTALRM, SIGPROF, SIGXCPU, SIGPIPE,
+#ifdef SIGPOLL
+                                     SIGPOLL
+#endif
+};
+
+// The signals ignored while the command runs: the terminal sends SIGINT and SIGQUIT to the
+// command itself, as system() has it; SIGXFSZ is ignored by the logger anyway, so that a
+// write past the file size limit fails instead.
+constexpr int ignored_signals[] = {SIGINT, SIGQUIT, SIGXFSZ};
+
+// The signal handling while a command runs: the signals above, and SIGCHLD at its default,
+// since an ignored SIGCHLD would leave no status to wait for. A passed-on signal that the
+// logger was started with ignored (nohup) stays ignored, and the command inherits that.
+// The passed-on signals are held back until the command is known, and again once it has
+// ended, to the logger's end: the record is still written, and the logger ends as the
+// command ended. The command starts with the handling and the mask the logger found.
 class command_signals {
  public:
   command_signals() {
     sigemptyset(&passed_on_);
-    sigaddset(&passed_on_, SIGHUP);
-    sigaddset(&passed_on_, SIGTERM);
+    for (const int signal : passed_on_signals) sigaddset(&passed_on_, signal);
     sigprocmask(SIG_BLOCK, &passed_on_, &saved_mask_);
+    running_mask_ = saved_mask_;
+    for (const int signal : passed_on_signals) sigdelset(&running_mask_, signal);
 
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
+    struct sigaction by_default {};
+    by_default.sa_handler = SIG_DFL;
+    sigemptyset(&by_default.sa_mask);
     struct sigaction forward {};
     forward.sa_handler = pass_on;
     forward.sa_mask = passed_on_;
     forward.sa_flags = SA_RESTART;
-    for (std::size_t i = 0; i < std::size(handled); ++i) {
-      sigaction(handled[i], nullptr, &saved_[i]);
-      const bool interrupt = handled[i] == SIGINT || handled[i] == SIGQUIT;
-      if (interrupt) {
-        sigaction(handled[i], &ignore, nullptr);
-      } else if (saved_[i].sa_handler != SIG_IGN) {
-        sigaction(handled[i], &forward, nullptr);
-      }
+    std::size_t i = 0;
+    for (const int signal : ignored_signals) {
+      sigaction(signal, nullptr, &saved_[i++]);
+      sigaction(signal, &ignore, nullptr);
     }
+    for (const int signal : passed_on_signals) {
+      sigaction(signal, nullptr, &saved_[i]);
+      if (saved_[i++].sa_handler != SIG_IGN) sigaction(signal, &forward, nullptr);
+    }
+    sigaction(SIGCHLD, nullptr, &saved_[i]);
+    sigaction(SIGCHLD, &by_default, nullptr);
   }
   ~command_signals() {
     ended();
-    for (std::size_t i = 0; i < std::size(handled); ++i) sigaction(handled[i], &saved_[i], nullptr);
+    restore_handling();
   }
   command_signals(const command_signals&) = delete;
   command_signals& operator=(const command_signals&) = delete;
@@ -97,7 +121,7 @@ class command_signals {
   // The command runs: what was held back, and every signal from now on, goes on to it.
   void started(pid_t command) {
     signalled_command = command;
-    sigprocmask(SIG_SETMASK, &saved_mask_, nullptr);
+    sigprocmask(SIG_SETMASK, &running_mask_, nullptr);
   }
 
   // The command has ended: nothing is passed on any more.
@@ -109,15 +133,22 @@ class command_signals {
   // In the child, before it starts the command: the handling and the mask that the logger
   // found, for the command to inherit.
   void restore_in_child() const {
-    for (std::size_t i = 0; i < std::size(handled); ++i) sigaction(handled[i], &saved_[i], nullptr);
+    restore_handling();
     sigprocmask(SIG_SETMASK, &saved_mask_, nullptr);
   }
 
  private:
-  static constexpr int handled[] = {SIGINT, SIGQUIT, SIGHUP, SIGTERM};
-  struct sigaction saved_[std::size(handled)]{};
+  void restore_handling() const {
+    std::size_t i = 0;
+    for (const int signal : ignored_signals) sigaction(signal, &saved_[i++], nullptr);
+    for (const int signal : passed_on_signals) sigaction(signal, &saved_[i++], nullptr);
+    sigaction(SIGCHLD, &saved_[i], nullptr);
+  }
+
+  struct sigaction saved_[std::size(ignored_signals) + std::size(passed_on_signals) + 1]{};
   sigset_t passed_on_{};
   sigset_t saved_mask_{};
+  sigset_t running_mask_{};  ///< the mask found, without the passed-on signals
 };
 
 // Starts one program file; returns 0 and the child's pid, or the error of the attempt.
@@ -126,9 +157,7 @@ class command_signals {
 // nothing but system calls. It gets back the signal handling that the logger found.
 // (posix_spawn would visit every signal's handling in the child, which costs more than all
 // the rest of starting it.)
-int spawn_file(const std::string& path, char* const argv[], const command_signals& signals,
-               pid_t& child) {
-  const char* const file = path.c_str();
+int spawn_file(const char* file, char* const argv[], const command_signals& signals, pid_t& child) {
   volatile int start_error = 0;
   const pid_t pid = vfork();
   if (pid == 0) {
@@ -147,6 +176,52 @@ int spawn_file(const std::string& path, char* const argv[], const command_signal
   return 0;
 }
 
+// Whether a file that the system will not start looks like a program rather than a text:
+// its first line holds a NUL byte, or it begins with the magic number of an executable
+// (ELF, a DOS or Windows MZ, Mach-O). One that cannot be read counts as a program too,
+// since no shell could read it either.
+bool looks_binary(const char* path) {
+  const int descriptor = ::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (descriptor < 0) return true;
+  unsigned char head[512];
+  ssize_t count = -1;
+  do {
+    count = read(descriptor, head, sizeof head);
+  } while (count < 0 && errno == EINTR);
+  close(descriptor);
+  if (count < 0) return true;
+  const std::string_view text(reinterpret_cast<const char*>(head), static_cast<std::size_t>(count));
+  static constexpr std::string_view magic_numbers[] = {
+      "\x7f"
+      "ELF",
+      "MZ",
+      "\xfe\xed\xfa\xce",
+      "\xfe\xed\xfa\xcf",
+      "\xce\xfa\xed\xfe",
+      "\xcf\xfa\xed\xfe",
+      "\xca\xfe\xba\xbe",
+  };
+  for (const std::string_view magic : magic_numbers) {
+    if (text.starts_with(magic)) return true;
+  }
+  return text.substr(0, text.find('\n')).find('\0') != std::string_view::npos;
+}
+
+// Starts one program file; a text file that the system refuses for want of a "#!" line
+// (ENOEXEC) is run by /bin/sh with the file's path and the arguments, as shells and
+// execvp do. A file that looks like a program keeps ENOEXEC.
+int spawn_program(const std::string& path, char* const argv[], const command_signals& signals,
+                  pid_t& child) {
+  const int result = spawn_file(path.c_str(), argv, signals, child);
+  if (result != ENOEXEC || looks_binary(path.c_str())) return result;
+  std::string shell = "/bin/sh";
+  std::string script = path;
+  std::vector<char*> shell_argv{shell.data(), script.data()};
+  for (char* const* word = argv + 1; *word != nullptr; ++word) shell_argv.push_back(*word);
+  shell_argv.push_back(nullptr);
+  return spawn_file(shell.c_str(), shell_argv.data(), signals, child) == 0 ? 0 : ENOEXEC;
+}
+
 // An attempt that fails like this goes on to the next directory of PATH.
 bool search_goes_on(int error) { return error == ENOENT || error == ENOTDIR || error == EACCES; }
 
@@ -163,7 +238,7 @@ int missing_file_error(const std::string& path) {
 int spawn_command(const std::string& name, char* const argv[], const command_signals& signals,
                   pid_t& child) {
   if (name.empty()) return ENOENT;
-  if (name.find('/') != std::string::npos) return spawn_file(name, argv, signals, child);
+  if (name.find('/') != std::string::npos) return spawn_program(name, argv, signals, child);
 
   const char* path_value = std::getenv("PATH");
   if (path_value == nullptr) return ENOENT;
@@ -177,7 +252,7 @@ int spawn_command(const std::string& name, char* const argv[], const command_sig
     candidate += '/';
     candidate += name;
     int result = missing_file_error(candidate);
-    if (result == 0) result = spawn_file(candidate, argv, signals, child);
+    if (result == 0) result = spawn_program(candidate, argv, signals, child);
     if (!search_goes_on(result)) return result;
     if (result == EACCES && first_denial == 0) first_denial = EACCES;
     if (end == path_list.size()) break;
@@ -190,6 +265,29 @@ int exit_code_of(int status) {
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
   return 255;
+}
+
+// CPU time cut to hundredths of a second.
+std::int64_t hundredths_of(const timeval& time) {
+  return static_cast<std::int64_t>(time.tv_sec) * 100 + time.tv_usec / 10'000;
+}
+
+// What the status and the resource use of an ended command tell.
+run_facts facts_of(int status, const rusage& usage) {
+  run_facts facts;
+  if (WIFSIGNALED(status)) {
+    facts.signal = static_cast<std::uint32_t>(WTERMSIG(status));
+  } else {
+    facts.exit_status = static_cast<std::uint32_t>(exit_code_of(status));
+  }
+  facts.user_hundredths = hundredths_of(usage.ru_utime);
+  facts.system_hundredths = hundredths_of(usage.ru_stime);
+#ifdef __APPLE__
+  facts.max_rss_kib = static_cast<std::uint64_t>(usage.ru_maxrss) / 1024;  // bytes there
+#else
+  facts.max_rss_kib = static_cast<std::uint64_t>(usage.ru_maxrss);  // KiB on Linux and BSD
+#endif
+  return facts;
 }
 
 }  // namespace
@@ -215,21 +313,47 @@ run_outcome run_and_wait(const std::string& command_name,
   }
   while_the_command_runs.started(child);
   // The child is waited for without reaping it, so that no signal can be passed on to
-  // another process that gets its pid; then it is reaped.
+  // another process that gets its pid; then it is reaped, with what it used.
   siginfo_t ended{};
   while (waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
   }
   while_the_command_runs.ended();
   int status = 0;
-  while (waitpid(child, &status, 0) < 0) {
+  rusage usage{};
+  outcome.started = true;
+  while (wait4(child, &status, 0, &usage) < 0) {
     if (errno != EINTR) {
-      status = 0xff00;  // the child is gone without a status: report 255
-      break;
+      // The child is gone without a status: report 255, and nothing of what it used.
+      outcome.exit_code = 255;
+      outcome.facts.exit_status = 255;
+      return outcome;
     }
   }
-  outcome.started = true;
   outcome.exit_code = exit_code_of(status);
+  outcome.facts = facts_of(status, usage);
   return outcome;
+}
+
+void end_as_the_command_ended(const run_outcome& outcome) {
+  if (!outcome.started || !outcome.facts.signal) return;
+  const int signal = static_cast<int>(*outcome.facts.signal);
+  std::fflush(nullptr);
+  // The command wrote its own core file where it was to; the logger writes none.
+  rlimit no_core{};
+  getrlimit(RLIMIT_CORE, &no_core);
+  no_core.rlim_cur = 0;
+  setrlimit(RLIMIT_CORE, &no_core);
+  struct sigaction by_default {};
+  by_default.sa_handler = SIG_DFL;
+  sigemptyset(&by_default.sa_mask);
+  sigaction(signal, &by_default, nullptr);
+  sigset_t that_signal;
+  sigemptyset(&that_signal);
+  sigaddset(&that_signal, signal);
+  // Pending at once, so that it is delivered as soon as it is unblocked.
+  kill(getpid(), signal);
+  sigprocmask(SIG_UNBLOCK, &that_signal, nullptr);
+  // Still here: the signal's default action does not end a process.
 }
 
 bool is_command_path(const std::string& first_argument) {

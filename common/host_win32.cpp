@@ -1,5 +1,7 @@
 #include <io.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <psapi.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -175,6 +177,31 @@ void append_argument(std::string& line, const std::string& argument) {
   line += '"';
 }
 
+// A time of GetProcessTimes, in units of 100 nanoseconds, cut to hundredths of a second.
+std::int64_t hundredths_of(const FILETIME& time) {
+  const std::uint64_t units =
+      (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+  return static_cast<std::int64_t>(units / 100'000);
+}
+
+// What an ended command's whole exit code, times and peak working set tell; a figure the
+// system does not give is left out.
+run_facts facts_of(HANDLE process, DWORD exit_code) {
+  run_facts facts;
+  facts.exit_status = exit_code;
+  FILETIME created{}, exited{}, kernel{}, user{};
+  if (GetProcessTimes(process, &created, &exited, &kernel, &user)) {
+    facts.user_hundredths = hundredths_of(user);
+    facts.system_hundredths = hundredths_of(kernel);
+  }
+  PROCESS_MEMORY_COUNTERS memory{};
+  memory.cb = sizeof memory;
+  if (GetProcessMemoryInfo(process, &memory, sizeof memory)) {
+    facts.max_rss_kib = memory.PeakWorkingSetSize / 1024;
+  }
+  return facts;
+}
+
 }  // namespace
 
 run_outcome run_and_wait(const std::string& command_name,
@@ -201,11 +228,14 @@ run_outcome run_and_wait(const std::string& command_name,
       !GetExitCodeProcess(child.hProcess, &exit_code)) {
     exit_code = 255;  // the child is gone without a status
   }
-  CloseHandle(child.hProcess);
   outcome.started = true;
   outcome.exit_code = static_cast<int>(exit_code);
+  outcome.facts = facts_of(child.hProcess, exit_code);
+  CloseHandle(child.hProcess);
   return outcome;
 }
+
+void end_as_the_command_ended(const run_outcome&) {}
 
 std::string join_arguments(const std::vector<std::string>& arguments) {
   std::string joined;

@@ -6,6 +6,7 @@
 #include "common/fatal_error.h"
 #include "common/host.h"
 #include "common/log_format.h"
+#include "common/run_facts.h"
 #include "logger/command_line.h"
 #include "logger/exit_codes.h"
 #include "logger/log_names.h"
@@ -60,6 +61,17 @@ int record_power(power_kind kind, const std::optional<std::string>& directory) {
   return wexo_exit::ok;
 }
 
+// The run record: the classic record, then the field of the run facts, unless the
+// environment asks for the classic record alone (WEXO_RECORD=classic). A field that would
+// take the line past what a classic reader takes as one line, its line end of up to two
+// bytes included, is left out.
+std::string run_record_line(std::string classic_record, const run_facts& facts) {
+  if (host::find_environment("WEXO_RECORD") == "classic") return classic_record;
+  const std::string field = format_run_facts_field(facts);
+  if (classic_record.size() + field.size() + 2 <= longest_log_line) classic_record += field;
+  return classic_record;
+}
+
 }  // namespace
 
 int run_logger(const std::vector<std::string>& command_line) {
@@ -110,11 +122,14 @@ int run_logger(const std::vector<std::string>& command_line) {
                                                         format_clock_reading(end.wall), elapsed);
   const std::string failure =
       append_line(log, path,
-                  format_run_record(start.wall, end.wall, elapsed,
-                                    record_field(request.command_name, record_name_limit),
-                                    record_field(argument_string, record_arguments_limit)),
+                  run_record_line(
+                      format_run_record(start.wall, end.wall, elapsed,
+                                        record_field(request.command_name, record_name_limit),
+                                        record_field(argument_string, record_arguments_limit)),
+                      outcome.facts),
                   master_log_title);
   if (!failure.empty()) throw fatal_error(report + failure, wexo_exit::failure);
   std::fputs(report.c_str(), stderr);
+  host::end_as_the_command_ended(outcome);
   return outcome.exit_code & 0xff;
 }

@@ -14,7 +14,8 @@ namespace {
 
 const std::string prefix = "WEXO: Fatal Error - ";
 const std::string reading = R"(\d{2,3} \d\d \d\d \d\d:\d\d:\d\d\.\d\d )";
-const std::string run_record = reading + reading + R"(\| \d+\.\d\d \{\[true\]\} \{\[\]\}\n)";
+const std::string run_record =
+    reading + reading + R"(\| \d+\.\d\d \{\[true\]\} \{\[\]\} \{\[exit=0 [^\]]+\]\}\n)";
 
 // Users that the tests give files to when they run as root; neither needs to exist.
 constexpr uid_t directory_owner = 65534;

@@ -154,7 +154,8 @@ TEST(logger_log_changes, a_log_replaced_during_the_run_gets_the_record_at_its_pa
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.exit_code, 0);
     const std::regex record(reading + reading +
-                            R"(\| \d+\.\d\d \{\[sh\]\} \{\[-c echo > started; sleep 1\]\}\n)");
+                            R"(\| \d+\.\d\d \{\[sh\]\} \{\[-c echo > started; sleep 1\]\})"
+                            R"( \{\[exit=0 [^\]]+\]\}\n)");
     const std::string now = root.read("logs/WEXO.UTG").value_or("");
     ASSERT_TRUE(now.starts_with(c.new_log_start)) << now;
     EXPECT_TRUE(std::regex_match(now.substr(std::string(c.new_log_start).size()), record)) << now;

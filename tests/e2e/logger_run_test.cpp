@@ -298,7 +298,7 @@ TEST_F(logger_run, a_run_report_that_standard_error_does_not_take_changes_nothin
     EXPECT_TRUE(
         std::regex_match(fresh.read("WEXO.UTG").value_or(""),
                          std::regex(reading + reading +
-                                    R"(\| \d+\.\d\d \{\[sh\]\} \{\[-c sleep 0\.2; exit 3\]\}\n)")));
+                                    R"(\| \d+\.\d\d \{\[sh\]\} \{\[-c sleep 0\.2; exit 3\]\} \{\[exit=3 [^\]]+\]\}\n)")));
   }
 }
 
@@ -411,6 +411,55 @@ TEST_F(logger_run, failures_print_their_message_and_touch_no_log) {
     EXPECT_EQ(result.err, c.err);
     EXPECT_EQ(result.exit_code, 255);
     EXPECT_FALSE(logs.read("WEXO.UTG"));
+  }
+}
+
+// A text file without a "#!" line is run by /bin/sh, as shells and execvp run it, with its
+// path as $0 and its arguments, found where it is named or along PATH; one that looks like
+// a program keeps its failure.
+TEST_F(logger_run, files_without_a_first_line_naming_their_interpreter) {
+  const std::string script = "printf '%s|' \"$0\" \"$@\"\nexit 4\n";
+  const struct {
+    const char* name;
+    std::string content;
+    std::vector<std::string> arguments;
+    std::string out;  // the command's output, when it runs
+    int exit_code;
+  } cases[] = {
+      {"a script by its path",
+       script,
+       {"-t", logs.file("tool"), "a b", "c"},
+       logs.file("tool") + "|a b|c|",
+       4},
+      {"a script along PATH", script, {"-t", "tool", "x"}, logs.file("tool") + "|x|", 4},
+      {"an empty file", "", {"-t", "tool"}, "", 0},
+      {"a NUL byte in the first line", std::string("echo ran\0\n", 10), {"-t", "tool"}, "", 255},
+      {"an ELF magic number",
+       "\x7f"
+       "ELFecho ran\n",
+       {"-t", "tool"},
+       "",
+       255},
+      {"an MZ magic number", "MZecho ran\n", {"-t", "tool"}, "", 255},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    logs.write("tool", c.content);
+    chmod(logs.file("tool").c_str(), 0755);
+    temp_dir fresh;
+    process_options options = fake_clock_options(fresh.path(), "1988-03-14 09:15:02", "1");
+    options.environment["PATH"] = logs.path() + ":/usr/bin:/bin";
+    const process_result result = run_process(WEXO_PATH, c.arguments, options);
+    EXPECT_EQ(result.exit_code, c.exit_code);
+    if (c.exit_code == 255) {
+      EXPECT_EQ(result.out, "");
+      EXPECT_EQ(result.err,
+                "WEXO: Fatal Error - Not an executable file\n\nWEXO: tool: Exec format error\n");
+      EXPECT_FALSE(fresh.read("WEXO.UTG"));
+      continue;
+    }
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_TRUE(fresh.read("WEXO.UTG").value_or("").starts_with("88 03 14 09:15:02.00 "));
   }
 }
 

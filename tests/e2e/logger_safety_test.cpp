@@ -15,7 +15,8 @@ const std::string prefix = "WEXO: Fatal Error - ";
 
 // A whole run record of `-t true`, and a whole power record of `-on`.
 const std::string reading = R"(\d{2,3} \d\d \d\d \d\d:\d\d:\d\d\.\d\d )";
-const std::string run_record = reading + reading + R"(\| \d+\.\d\d \{\[true\]\} \{\[\]\}\n)";
+const std::string run_record =
+    reading + reading + R"(\| \d+\.\d\d \{\[true\]\} \{\[\]\} \{\[exit=0 [^\]]+\]\}\n)";
 const std::string on_record = "on  " + reading + "\n";
 
 process_options in_directory(const std::string& directory) {

@@ -86,6 +86,7 @@ TEST(logger_search, a_first_argument_that_is_a_path_is_the_command) {
     temp_dir logs;
     process_options options;
     options.environment["WEXO"] = logs.path();
+    options.environment["WEXO_RECORD"] = "classic";
     const process_result result = run_process(WEXO_PATH, c.arguments, options);
     EXPECT_EQ(result.out, c.out);
     if (c.err == report) {
@@ -170,7 +171,7 @@ TEST(logger_search, loggers_running_at_once_append_whole_records) {
   for (std::thread& logger : loggers) logger.join();
   const std::regex whole_record(
       R"(1\d\d \d\d \d\d \d\d:\d\d:\d\d\.\d\d 1\d\d \d\d \d\d \d\d:\d\d:\d\d\.\d\d )"
-      R"(\| \d+\.\d\d \{\[sh\]\} \{\[-c sleep 0\.1 run\d\]\})");
+      R"(\| \d+\.\d\d \{\[sh\]\} \{\[-c sleep 0\.1 run\d\]\} \{\[exit=0 [^\]]+\]\})");
   const std::string log = logs.read("WEXO.UTG").value_or("");
   int records = 0;
   std::size_t start = 0;

@@ -45,28 +45,37 @@ TEST(reliability_logger, a_command_ended_by_a_signal_is_recorded) {
   // The command tells its pid once it runs, then waits to be interrupted.
   const std::string script = "ulimit -c 0; echo $$ > started; exec sleep 60";
   // Who gets the signal: the whole process group (as the console sends Ctrl-C and
-  // Ctrl-backslash, and a closed terminal SIGHUP), the command, or the logger alone.
+  // Ctrl-backslash, and a closed terminal SIGHUP), the command, or the logger alone. The
+  // logger passes on what would end it, writes the record and ends by the same signal.
   enum target { group, command, logger_alone };
   const struct {
     const char* name;
     int signal;
     target to;
-    int exit_code;
   } cases[] = {
-      {"Ctrl-C to the process group", SIGINT, group, 130},
-      {"Ctrl-backslash to the process group", SIGQUIT, group, 131},
-      {"the command killed", SIGKILL, command, 137},
-      {"the command terminated", SIGTERM, command, 143},
-      {"a closed terminal's hangup to the process group", SIGHUP, group, 129},
-      {"a termination to the process group", SIGTERM, group, 143},
-      {"the logger hung up, the command follows", SIGHUP, logger_alone, 129},
-      {"the logger terminated, the command follows", SIGTERM, logger_alone, 143},
+      {"Ctrl-C to the process group", SIGINT, group},
+      {"Ctrl-backslash to the process group", SIGQUIT, group},
+      {"the command killed", SIGKILL, command},
+      {"the command terminated", SIGTERM, command},
+      {"a closed terminal's hangup to the process group", SIGHUP, group},
+      {"a termination to the process group", SIGTERM, group},
+      {"the logger hung up, the command follows", SIGHUP, logger_alone},
+      {"the logger terminated, the command follows", SIGTERM, logger_alone},
+      {"SIGUSR1 to the logger", SIGUSR1, logger_alone},
+      {"SIGUSR2 to the logger", SIGUSR2, logger_alone},
+      {"SIGALRM to the logger", SIGALRM, logger_alone},
+      {"SIGVTALRM to the logger", SIGVTALRM, logger_alone},
+      {"SIGPROF to the logger", SIGPROF, logger_alone},
+      {"SIGXCPU to the logger, whose default writes a core file", SIGXCPU, logger_alone},
+      {"SIGPIPE to the logger", SIGPIPE, logger_alone},
+      {"SIGPOLL to the logger", SIGPOLL, logger_alone},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     temp_dir logs;
     process_options options;
     options.environment["WEXO"] = logs.path();
+    options.environment["WEXO_RECORD"] = std::nullopt;
     options.working_directory = logs.path();
     running_process logger(WEXO_PATH, {"sh", "-c", script}, options, true);
     const std::string pid_text = wait_for_file(logs, "started");
@@ -77,7 +86,7 @@ TEST(reliability_logger, a_command_ended_by_a_signal_is_recorded) {
     }
     const process_result result = logger.wait();
 
-    EXPECT_EQ(result.exit_code, c.exit_code);
+    EXPECT_EQ(result.end_signal, c.signal);
     EXPECT_EQ(result.out, "");
     std::smatch report;
     ASSERT_TRUE(std::regex_match(
@@ -90,8 +99,11 @@ TEST(reliability_logger, a_command_ended_by_a_signal_is_recorded) {
     EXPECT_TRUE(std::regex_match(
         *log,
         std::regex(reading_pattern + reading_pattern + "\\| " + regex_escape(report[1].str()) +
-                   " \\{\\[sh\\]\\} \\{\\[" + regex_escape("-c " + script) + "\\]\\}\n")))
+                   " \\{\\[sh\\]\\} \\{\\[" + regex_escape("-c " + script) +
+                   "\\]\\} \\{\\[signal=" + std::to_string(c.signal) + " user=[^\\]]+\\]\\}\n")))
         << *log;
+    // The logger wrote no core file of its own where it ran.
+    EXPECT_FALSE(logs.read("core"));
   }
 }
 
@@ -241,7 +253,7 @@ TEST(reliability_logger, concurrent_loggers_keep_every_run_record_whole) {
   const std::optional<std::string> log = logs.read("WEXO.UTG");
   ASSERT_TRUE(log);
   const std::regex record(reading_pattern + reading_pattern +
-                          R"(\| \d+\.\d\d \{\[true\]\} \{\[(w\d+ \d+)\]\})");
+                          R"(\| \d+\.\d\d \{\[true\]\} \{\[(w\d+ \d+)\]\} \{\[exit=0 [^\]]+\]\})");
   std::set<std::string> runs;
   for (const std::string& line : lines_of(*log)) {
     std::smatch match;

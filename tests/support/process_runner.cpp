@@ -141,6 +141,11 @@ running_process::running_process(const std::string& program, const std::string& 
     if (!options.working_directory.empty() && chdir(options.working_directory.c_str()) != 0) {
       _exit(126);
     }
+    for (const int ignored : options.ignored_signals) signal(ignored, SIG_IGN);
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    for (const int held : options.blocked_signals) sigaddset(&blocked, held);
+    sigprocmask(SIG_BLOCK, &blocked, nullptr);
     execv(started.c_str(), argv.data());
     _exit(127);
   }
@@ -195,5 +200,6 @@ process_result running_process::wait() {
   }
   waited_ = true;
   result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  if (WIFSIGNALED(status)) result.end_signal = WTERMSIG(status);
   return result;
 }

@@ -14,6 +14,7 @@ struct process_result {
   std::string out;     ///< everything written to standard output
   std::string err;     ///< everything written to standard error
   int exit_code = -1;  ///< exit code, or 128 + signal when killed
+  int end_signal = 0;  ///< the signal that killed it, or 0 when it exited
 };
 
 /// How to start a program for a test.
@@ -23,6 +24,8 @@ struct process_options {
   std::map<std::string, std::optional<std::string>> environment;
   std::string working_directory;     ///< empty: the test's own
   std::optional<std::string> input;  ///< standard input text; none: /dev/null
+  std::vector<int> ignored_signals;  ///< ignored when the program starts, as nohup does
+  std::vector<int> blocked_signals;  ///< in the signal mask the program starts with
 };
 
 /// True when the tests run under the emulator of a cross build (TEST_PROGRAM_EMULATOR), which
