@@ -31,31 +31,61 @@ std::optional<output_format> format_named(std::string_view name) {
   return std::nullopt;
 }
 
-// Reads the command line into the request; false when an argument is none of the options.
+// The long options that take the place of the reports; no two of these go together.
+bool is_action_option(std::string_view name) { return name == "--records" || name == "--check"; }
+
+// The long options that take a value, as --opt=VALUE or --opt VALUE.
+bool takes_value(std::string_view name) {
+  return name == "--since" || name == "--until" || name == "--format";
+}
+
+// "WEXA: " and the text of a misuse, with the word typed shown inert.
+std::string misuse(const std::string& text, std::string_view word = {}) {
+  std::string message = "WEXA: " + text;
+  append_inert(message, word.data(), word.size());
+  return message + "\n";
+}
+
+// Reads the command line into the request. False when it asks for the usage text, with
+// `request.error` then naming the misuse of a long option, or empty for a classic argument
+// that is no option.
 bool read_arguments(const std::vector<std::string>& command_line, reporter_request& request) {
-  bool records = false;
-  bool check = false;
+  std::string action;         // the first of --records and --check, as typed
+  std::string other_action;   // the other one, when given too
+  std::string first_classic;  // the first classic option, as typed
   std::optional<std::string> format_word;
   for (std::size_t i = 1; i < command_line.size(); ++i) {
     const std::string& argument = command_line[i];
     if (argument.rfind("--", 0) != 0) {
       if (!read_option(argument, request.reports)) return false;
+      if (first_classic.empty()) first_classic = argument;
       continue;
     }
     const std::size_t equals = argument.find('=');
     const std::string name = argument.substr(0, equals);
-    if (name == "--records" || name == "--check") {
-      if (equals != std::string::npos) return false;
-      (name == "--records" ? records : check) = true;
+    if (is_action_option(name)) {
+      if (equals != std::string::npos) {
+        request.error = misuse(name + " takes no value");
+        return false;
+      }
+      if (action.empty()) {
+        action = name;
+      } else if (name != action) {
+        other_action = name;
+      }
       continue;
     }
-    if (name != "--since" && name != "--until" && name != "--format") return false;
+    if (!takes_value(name)) {
+      request.error = quoted_message("WEXA: unknown option ", argument);
+      return false;
+    }
     std::string value;
     if (equals != std::string::npos) {
       value = argument.substr(equals + 1);
     } else if (i + 1 < command_line.size()) {
       value = command_line[++i];
     } else {
+      request.error = misuse(name + " needs a value");
       return false;
     }
     if (name == "--since") request.since_word = value;
@@ -63,10 +93,18 @@ bool read_arguments(const std::vector<std::string>& command_line, reporter_reque
     if (name == "--format") format_word = value;
   }
   // --records and --check take the place of the reports; none of the three goes with another.
-  if (int{records} + int{check} + int{request.reports.any()} != 1) return false;
-  request.what = records ? reporter_request::action::records
-                 : check ? reporter_request::action::check
-                         : reporter_request::action::reports;
+  if (!action.empty() && (!other_action.empty() || request.reports.any())) {
+    request.error = misuse(action + " cannot be combined with ",
+                           other_action.empty() ? first_classic : other_action);
+    return false;
+  }
+  if (action.empty() && !request.reports.any()) {
+    request.error = misuse("nothing asked for (a report, --records or --check)");
+    return false;
+  }
+  request.what = action == "--records" ? reporter_request::action::records
+                 : action == "--check" ? reporter_request::action::check
+                                       : reporter_request::action::reports;
   if (format_word) {
     const std::optional<output_format> format = format_named(*format_word);
     if (!format) {
@@ -84,16 +122,20 @@ bool read_arguments(const std::vector<std::string>& command_line, reporter_reque
 reporter_request read_command_line(const std::vector<std::string>& command_line) {
   reporter_request request;
   if (command_line.size() < 2) return request;
-  if (command_line[1] == "--help") {
-    request.what = reporter_request::action::help;
-    return request;
-  }
-  if (command_line[1] == "--version") {
-    request.what = reporter_request::action::version;
-    return request;
+  // --help and --version keep their meaning wherever they stand; the first of them counts.
+  for (std::size_t i = 1; i < command_line.size(); ++i) {
+    if (command_line[i] == "--help") {
+      request.what = reporter_request::action::help;
+      return request;
+    }
+    if (command_line[i] == "--version") {
+      request.what = reporter_request::action::version;
+      return request;
+    }
   }
   if (!read_arguments(command_line, request)) {
     reporter_request usage;
+    usage.error = request.error;
     return usage;
   }
   return request;

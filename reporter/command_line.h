@@ -35,14 +35,17 @@ struct reporter_request {
   output_format format = output_format::text;
   std::optional<std::string> since_word;  ///< the DATE word of --since
   std::optional<std::string> until_word;  ///< the DATE word of --until
-  std::string error;                      ///< with action::refused; ends with a newline
+  /// With action::refused, the message; with action::usage, the misuse of a long option
+  /// that comes before the usage text, or empty. Ends with a newline when not empty.
+  std::string error;
 };
 
 /// Reads the command line (program path first). Classic options and long options (which
 /// begin with "--", take their value as --opt=VALUE or --opt VALUE, and mix with the
-/// classic ones in any order) may come in any order. Any argument that is none of them, or
-/// a command line that asks for nothing, asks for the usage text; --help or --version as
-/// the first argument asks for that alone.
+/// classic ones in any order) may come in any order. An argument that is none of them, or a
+/// command line that asks for nothing or for things that do not go together, asks for the
+/// usage text; where a long option was misused, the error names it as typed. --help or
+/// --version anywhere asks for that alone, the first of them.
 reporter_request read_command_line(const std::vector<std::string>& command_line);
 
 /// The banner on standard error, which every run but --help and --version prints first.

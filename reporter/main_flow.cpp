@@ -117,6 +117,7 @@ int run_reporter(const std::vector<std::string>& command_line) {
     case reporter_request::action::version: print_version(); return wexa_exit::ok;
     case reporter_request::action::usage:
       print_banner();
+      std::fputs(request.error.c_str(), stderr);
       print_usage();
       return wexa_exit::usage;
     case reporter_request::action::refused:

@@ -1,5 +1,7 @@
 #include "reporter/output/records_output.h"
 
+#include "common/host.h"
+#include "common/inert_text.h"
 #include "reporter/output/export_text.h"
 #include "reporter/output/html_page.h"
 #include "reporter/output/number_text.h"
@@ -12,12 +14,27 @@ void write(std::FILE* out, const std::string& text) {
 
 }  // namespace
 
-csv_records_output::csv_records_output(std::FILE* out) : out_(out) {
+terminal_shown::terminal_shown(std::FILE* out) : to_terminal_(host::writes_to_terminal(out)) {}
+
+const char* terminal_shown::text(const char* field, std::string& copy) const {
+  if (!to_terminal_) return field;
+  copy.assign(field);
+  make_inert(copy.data(), copy.size());
+  return copy.c_str();
+}
+
+void terminal_shown::fields(const char*& program, const char*& arguments) {
+  program = text(program, program_copy_);
+  arguments = text(arguments, arguments_copy_);
+}
+
+csv_records_output::csv_records_output(std::FILE* out) : out_(out), shown_(out) {
   std::fputs("start,end,seconds,program,arguments\n", out_);
 }
 
 void csv_records_output::record(const logged_reading& start, const logged_reading& end,
                                 double seconds, const char* program, const char* arguments) {
+  shown_.fields(program, arguments);
   std::string line = iso_time(start);
   line += ',';
   line += iso_time(end);
@@ -33,6 +50,7 @@ void csv_records_output::record(const logged_reading& start, const logged_readin
 
 void json_records_output::record(const logged_reading& start, const logged_reading& end,
                                  double seconds, const char* program, const char* arguments) {
+  shown_.fields(program, arguments);
   std::string line =
       "{\"start\":\"" + iso_time(start) + "\",\"end\":\"" + iso_time(end) + "\",\"seconds\":";
   append_json_number(line, seconds, 2);
@@ -44,7 +62,8 @@ void json_records_output::record(const logged_reading& start, const logged_readi
   write(out_, line);
 }
 
-html_records_output::html_records_output(std::FILE* out, const std::string& heading) : out_(out) {
+html_records_output::html_records_output(std::FILE* out, const std::string& heading)
+    : out_(out), shown_(out) {
   write(out_, html_page_start(heading) +
                   "<table>\n<thead><tr><th>Start</th><th>End</th><th class=\"n\">Time</th>"
                   "<th>Program</th><th>Arguments</th></tr></thead>\n<tbody>\n");
@@ -52,6 +71,7 @@ html_records_output::html_records_output(std::FILE* out, const std::string& head
 
 void html_records_output::record(const logged_reading& start, const logged_reading& end,
                                  double seconds, const char* program, const char* arguments) {
+  shown_.fields(program, arguments);
   ++count_;
   // The readings are digits, signs, dashes, colons and points: nothing to escape.
   std::string row = "<tr><td class=\"n\">" + iso_time(start) + "</td><td class=\"n\">" +

@@ -18,6 +18,22 @@ class records_output {
   virtual void finish() {}
 };
 
+/// The program name and argument string as a records output writes them: to a terminal,
+/// which obeys control bytes, with those bytes shown as blanks (inert_text.h); to a file or
+/// a pipe as the log holds them.
+class terminal_shown {
+ public:
+  explicit terminal_shown(std::FILE* out);
+  /// Points both fields at the text to write, which stays valid until the next call.
+  void fields(const char*& program, const char*& arguments);
+
+ private:
+  const char* text(const char* field, std::string& copy) const;
+  bool to_terminal_;
+  std::string program_copy_;
+  std::string arguments_copy_;
+};
+
 /// The records as CSV (RFC 4180, lines ending in LF), the header line
 /// start,end,seconds,program,arguments first; also the text form of --records.
 class csv_records_output : public records_output {
@@ -29,17 +45,19 @@ class csv_records_output : public records_output {
 
  private:
   std::FILE* out_;
+  terminal_shown shown_;
 };
 
 /// The records as JSON Lines, one object with the keys of the CSV header each.
 class json_records_output : public records_output {
  public:
-  explicit json_records_output(std::FILE* out) : out_(out) {}
+  explicit json_records_output(std::FILE* out) : out_(out), shown_(out) {}
   void record(const logged_reading& start, const logged_reading& end, double seconds,
               const char* program, const char* arguments) override;
 
  private:
   std::FILE* out_;
+  terminal_shown shown_;
 };
 
 /// The records as one HTML page holding one table; each row is written as it comes, and
@@ -54,5 +72,6 @@ class html_records_output : public records_output {
 
  private:
   std::FILE* out_;
+  terminal_shown shown_;
   unsigned long count_ = 0;
 };

@@ -3,14 +3,16 @@
 #include <cstdio>
 
 #include "common/fatal_error.h"
+#include "common/inert_text.h"
 #include "reporter/exit_codes.h"
 
+// A path comes from WEXO or the console, so a terminal would obey its control bytes.
 std::string cannot_open_message(const std::string& path, const std::string& reason) {
-  return "WEXO: Couldn't open input file \"" + path + "\"\nWEXA: " + reason + "\n";
+  return quoted_message("WEXO: Couldn't open input file ", path) + "WEXA: " + reason + "\n";
 }
 
 std::string cannot_read_message(const std::string& path) {
-  return "WEXA: Couldn't read input file \"" + path + "\"\n";
+  return quoted_message("WEXA: Couldn't read input file ", path);
 }
 
 void throw_cannot_open(const std::string& path, const std::string& reason) {

@@ -7,11 +7,11 @@
 #include "e2e/reporter_support.h"
 
 // The reporter's long options on the command line: --help and --version, both forms of a
-// value, the mix with classic options, and the command lines that ask for the usage text.
+// value, the mix with classic options, and the misuses named before the usage text.
 
 namespace {
 
-TEST(long_options, help_and_version_print_alone_and_read_no_log) {
+TEST(long_options, help_and_version_anywhere_print_alone_and_read_no_log) {
   const std::string help =
       usage_text +
       "\nLong options (they mix with the options above):\n"
@@ -31,8 +31,11 @@ TEST(long_options, help_and_version_print_alone_and_read_no_log) {
   } cases[] = {
       {{"--help"}, help},
       {{"--help", "/OP", "--bogus"}, help},
+      {{"/OP", "--records", "--help"}, help},
+      {{"/XY", "--bogus", "--help", "--version"}, help},
       {{"--version"}, version},
       {{"--version", "--since=never"}, version},
+      {{"/OP", "--version", "--help"}, version},
   };
   process_options options;
   options.environment["WEXO"] = std::nullopt;
@@ -46,35 +49,45 @@ TEST(long_options, help_and_version_print_alone_and_read_no_log) {
   }
 }
 
-TEST(long_options, command_lines_that_ask_for_nothing_or_too_much_print_the_usage_text) {
-  const std::vector<std::vector<std::string>> command_lines = {
-      {"--since=today"},
-      {"--format=csv"},
-      {"--since"},
-      {"/OP", "--until"},
-      {"/OP", "--format"},
-      {"/OP", "--help"},
-      {"/OP", "--version"},
-      {"/OP", "--"},
-      {"/OP", "--OP"},
-      {"/OP", "--bogus"},
-      {"/OP", "--since:today"},
-      {"/OP", "--Since=today"},
-      {"--records=yes"},
-      {"--check=1"},
-      {"--records", "/OP"},
-      {"/SY", "--check"},
-      {"--records", "--check"},
-      {"--check", "x"},
+TEST(long_options, every_misuse_is_named_as_typed_before_the_usage_text) {
+  const struct {
+    std::vector<std::string> arguments;
+    std::string err;  ///< after the banner, before the usage text on stdout
+  } cases[] = {
+      {{"--checkx"}, "WEXA: unknown option \"--checkx\"\n"},
+      {{"/OP", "--"}, "WEXA: unknown option \"--\"\n"},
+      {{"/OP", "--OP"}, "WEXA: unknown option \"--OP\"\n"},
+      {{"/OP", "--Since=today"}, "WEXA: unknown option \"--Since=today\"\n"},
+      {{"/OP", "--since:today"}, "WEXA: unknown option \"--since:today\"\n"},
+      {{"/OP", "--bogus=a\x1b[2Jb"}, "WEXA: unknown option \"--bogus=a [2Jb\"\n"},
+      // The first misuse is the one named; a classic argument after it changes nothing.
+      {{"--bogus", "--checkx", "/XY"}, "WEXA: unknown option \"--bogus\"\n"},
+      {{"--records=yes"}, "WEXA: --records takes no value\n"},
+      {{"--check="}, "WEXA: --check takes no value\n"},
+      {{"--since"}, "WEXA: --since needs a value\n"},
+      {{"/OP", "--until"}, "WEXA: --until needs a value\n"},
+      {{"/OP", "--format"}, "WEXA: --format needs a value\n"},
+      {{"--records", "/OP"}, "WEXA: --records cannot be combined with /OP\n"},
+      {{"-Optional", "/SY", "--records"}, "WEXA: --records cannot be combined with -Optional\n"},
+      {{"/SY", "--check"}, "WEXA: --check cannot be combined with /SY\n"},
+      {{"--check", "/op", "--records"}, "WEXA: --check cannot be combined with --records\n"},
+      {{"--records", "--check"}, "WEXA: --records cannot be combined with --check\n"},
+      {{"--since=today"}, "WEXA: nothing asked for (a report, --records or --check)\n"},
+      {{"--format=csv", "--until", "today"},
+       "WEXA: nothing asked for (a report, --records or --check)\n"},
+      // Classic arguments are read as they always were: the usage text alone.
+      {{"--check", "x"}, ""},
+      {{"/OP", "/XY", "--bogus"}, ""},
+      {{"/D"}, ""},
   };
   process_options options;
   options.environment["WEXO"] = std::nullopt;
   options.input = "/nowhere\n";
-  for (const std::vector<std::string>& arguments : command_lines) {
-    SCOPED_TRACE(testing::PrintToString(arguments));
-    const process_result result = run_process(WEXA_PATH, arguments, options);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    const process_result result = run_process(WEXA_PATH, c.arguments, options);
     EXPECT_EQ(result.out, usage_text);
-    EXPECT_EQ(result.err, wexa_banner);
+    EXPECT_EQ(result.err, wexa_banner + c.err);
     EXPECT_EQ(result.exit_code, 1);
   }
 }

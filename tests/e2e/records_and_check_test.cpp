@@ -274,14 +274,16 @@ TEST(check, clean_logs_end_with_0_and_logs_it_cannot_open_with_2) {
       {"no master log", std::nullopt, clean_system,
        "WEXO.UTG not opened; SYSUSAGE.UTG: 2 lines, 0 invalid\n",
        "WEXO: Couldn't open input file \"@DIR@/WEXO.UTG" + missing, 2},
+      // A machine that has logged no power event yet has no system log, and that is no fault:
+      // the master log alone gives the exit code.
+      {"no system log", good_run, std::nullopt,
+       "WEXO.UTG: 1 line, 0 invalid; SYSUSAGE.UTG: not present\n", "", 0},
       {"no system log, and a bad line", good_run + "x\n", std::nullopt,
-       "WEXO.UTG:2: bad start reading\nWEXO.UTG: 2 lines, 1 invalid; SYSUSAGE.UTG not opened\n",
-       "WEXO: Couldn't open input file \"@DIR@/SYSUSAGE.UTG" + missing, 2},
+       "WEXO.UTG:2: bad start reading\nWEXO.UTG: 2 lines, 1 invalid; SYSUSAGE.UTG: not present\n",
+       "", 3},
       {"no log at all", std::nullopt, std::nullopt,
-       "WEXO.UTG not opened; SYSUSAGE.UTG not opened\n",
-       "WEXO: Couldn't open input file \"@DIR@/WEXO.UTG" + missing +
-           "WEXO: Couldn't open input file \"@DIR@/SYSUSAGE.UTG" + missing,
-       2},
+       "WEXO.UTG not opened; SYSUSAGE.UTG: not present\n",
+       "WEXO: Couldn't open input file \"@DIR@/WEXO.UTG" + missing, 2},
   };
   for (const check_case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -294,14 +296,21 @@ TEST(check, clean_logs_end_with_0_and_logs_it_cannot_open_with_2) {
     EXPECT_EQ(result.exit_code, c.exit_code);
   }
 
-  // A directory in the place of a log is refused as the reports refuse it.
-  temp_dir logs;
-  logs.write("SYSUSAGE.UTG", clean_system);
-  ASSERT_EQ(mkdir(logs.file("WEXO.UTG").c_str(), 0755), 0);
-  const process_result directory = run_wexa_in(logs, {"--check"});
-  EXPECT_EQ(directory.err, wexa_banner + "WEXO: Couldn't open input file \"" +
-                               logs.file("WEXO.UTG") + "\"\nWEXA: not a regular file\n");
-  EXPECT_EQ(directory.exit_code, 2);
+  // A directory in the place of either log is refused as the reports refuse it; a system
+  // log that is there but cannot be opened is a fault, unlike one that is not there.
+  for (const char* log : {"WEXO.UTG", "SYSUSAGE.UTG"}) {
+    SCOPED_TRACE(log);
+    temp_dir logs;
+    const bool master = std::string(log) == "WEXO.UTG";
+    logs.write(master ? "SYSUSAGE.UTG" : "WEXO.UTG", master ? clean_system : good_run);
+    ASSERT_EQ(mkdir(logs.file(log).c_str(), 0755), 0);
+    const process_result directory = run_wexa_in(logs, {"--check"});
+    EXPECT_EQ(directory.out, master ? "WEXO.UTG not opened; SYSUSAGE.UTG: 2 lines, 0 invalid\n"
+                                    : "WEXO.UTG: 1 line, 0 invalid; SYSUSAGE.UTG not opened\n");
+    EXPECT_EQ(directory.err, wexa_banner + "WEXO: Couldn't open input file \"" + logs.file(log) +
+                                 "\"\nWEXA: not a regular file\n");
+    EXPECT_EQ(directory.exit_code, 2);
+  }
 }
 
 TEST(check, the_lines_removed_as_the_manual_shows_leave_logs_that_every_report_reads) {
@@ -345,7 +354,10 @@ TEST(check, the_lines_removed_as_the_manual_shows_leave_logs_that_every_report_r
   EXPECT_EQ(status.st_mode & 0777, 0600u);
 
   const process_result clean = run_wexa_in(logs, {"--check"});
-  EXPECT_EQ(clean.out, "WEXO.UTG: 2 lines, 0 invalid; SYSUSAGE.UTG: 2 lines, 0 invalid\n");
+  // What is left of the system log is two "on"s, which the check names as a warning only.
+  EXPECT_EQ(clean.out,
+            "SYSUSAGE.UTG:1: on without off (a crash?)\n"
+            "WEXO.UTG: 2 lines, 0 invalid; SYSUSAGE.UTG: 2 lines, 0 invalid, 1 on without off\n");
   EXPECT_EQ(clean.exit_code, 0);
   const process_result reports = run_wexa_in(logs, {"/OT", "/DT", "/OP", "/DP", "/SY"});
   EXPECT_EQ(reports.err, wexa_banner);
