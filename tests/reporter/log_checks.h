@@ -16,8 +16,10 @@
 #include "common/fatal_error.h"
 #include "reporter/exit_codes.h"
 #include "reporter/read/logged_reading.h"
+#include "reporter/read/master_log_reader.h"
 #include "reporter/read/parsed_run.h"
 #include "reporter/read/reading_settings.h"
+#include "reporter/read/run_batch.h"
 #include "reporter/read/run_keys.h"
 #include "reporter/count/tables.h"
 #include "support/temp_dir.h"
@@ -33,6 +35,37 @@ inline reading_settings on_threads(int threads, std::size_t chunk_bytes) {
   settings.fewest_bytes_for_threads = 0;
   if (chunk_bytes > 0) settings.chunk_size = chunk_bytes;
   return settings;
+}
+
+/// The runs of one pass over a master log, one at a time: next() gives the next run, or
+/// null at the end of the pass, and throws where the reader throws. A run stays valid until
+/// the next call.
+class run_cursor {
+ public:
+  explicit run_cursor(master_log_reader& log, const pass_needs& needs = {.readings = true})
+      : log_(log) {
+    log_.open(needs);
+  }
+  const parsed_run* next() {
+    while (at_ == batch_.runs().size()) {
+      at_ = 0;
+      if (!log_.next(batch_)) return nullptr;
+    }
+    return &batch_.runs()[at_++];
+  }
+
+ private:
+  master_log_reader& log_;
+  run_batch batch_;
+  std::size_t at_ = 0;
+};
+
+/// A run's fields as the tables keep them.
+inline std::string kept_name(const parsed_run& run) {
+  return std::string(run.program_name, run.kept_program_name_length());
+}
+inline std::string kept_arguments(const parsed_run& run) {
+  return std::string(run.argument_string, run.kept_argument_string_length());
 }
 
 /// A reading as the reporter reads it from a log, of the given local date and time.

@@ -242,7 +242,9 @@ TEST_F(batch_reading, a_reader_reads_pass_after_pass) {
     while ((pass % 2 == 0 || records < 100) && log_reader.next(batch)) {
       records += batch.runs().size();
     }
-    if (pass % 2 == 0) EXPECT_EQ(records, 300u);
+    if (pass % 2 == 0) {
+      EXPECT_EQ(records, 300u);
+    }
     EXPECT_GE(records, 100u);
     EXPECT_EQ(log_reader.line_count(), static_cast<std::uint32_t>(records));
   }
