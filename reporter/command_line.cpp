@@ -75,6 +75,14 @@ bool read_arguments(const std::vector<std::string>& command_line, reporter_reque
       }
       continue;
     }
+    if (name == "--skip-invalid") {
+      if (equals != std::string::npos) {
+        request.error = misuse(name + " takes no value");
+        return false;
+      }
+      request.skip_invalid = true;
+      continue;
+    }
     if (!takes_value(name)) {
       request.error = quoted_message("WEXA: unknown option ", argument);
       return false;
@@ -96,6 +104,11 @@ bool read_arguments(const std::vector<std::string>& command_line, reporter_reque
   if (!action.empty() && (!other_action.empty() || request.reports.any())) {
     request.error = misuse(action + " cannot be combined with ",
                            other_action.empty() ? first_classic : other_action);
+    return false;
+  }
+  // The check lists the invalid lines that --skip-invalid would pass over.
+  if (action == "--check" && request.skip_invalid) {
+    request.error = misuse("--check cannot be combined with --skip-invalid");
     return false;
   }
   if (action.empty() && !request.reports.any()) {
@@ -170,6 +183,7 @@ void print_help() {
       "\t--format=FORMAT Writes the reports as text (the default), csv, json or html\n"
       "\t--records       Writes the run records themselves instead of reports\n"
       "\t--check         Lists every line of the logs that is not a valid record\n"
+      "\t--skip-invalid  Passes over invalid lines instead of stopping at the first\n"
       "\t--help          Shows this text\n"
       "\t--version       Shows the version\n"
       "\nThe manual page wexa(1) tells more.\n",

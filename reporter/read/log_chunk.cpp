@@ -43,15 +43,15 @@ void fill_run(parsed_run& run, const run_record_parts& parts, std::uint32_t star
   run.program_name = parts.program_name;
   run.argument_string = parts.argument_string;
   run.program_name_length = static_cast<std::uint32_t>(parts.program_name_length);
-  run.argument_length =
-      needs.task_keys || needs.readings ? static_cast<std::uint32_t>(parts.argument_string_length)
-                                        : 0;
+  run.argument_length = needs.task_keys || needs.readings
+                            ? static_cast<std::uint32_t>(parts.argument_string_length)
+                            : 0;
   run.start_day = start_day;
   run.start_reading = parts.start_reading;
   run.end_reading = needs.readings ? parts.end_reading : logged_reading{};
   if (needs.task_keys) {
-    run.keys = make_run_keys(run.program_name, run.kept_program_name_length(),
-                             run.argument_string, run.kept_argument_string_length());
+    run.keys = make_run_keys(run.program_name, run.kept_program_name_length(), run.argument_string,
+                             run.kept_argument_string_length());
   } else {
     run.keys = run_keys{};
     make_program_keys(run.program_name, run.kept_program_name_length(), run.keys);
@@ -63,6 +63,7 @@ void fill_run(parsed_run& run, const run_record_parts& parts, std::uint32_t star
 
 void chunk_planner::plan(log_chunk& into) {
   into.file_start = next_start_;
+  into.starts_in_line = in_line_;
   into.invalid = into.failed = into.last = false;
   into.error = 0;
   const std::size_t window = chunk_size_ < sizeof window_ ? chunk_size_ : sizeof window_;
@@ -74,6 +75,7 @@ void chunk_planner::plan(log_chunk& into) {
       into.lines_end = into.filled = chunk_size_ - window + end;
       into.loaded = false;
       next_start_ += into.lines_end;
+      in_line_ = false;
       return;
     }
   }
@@ -116,6 +118,7 @@ void chunk_planner::read_whole(log_chunk& into) {
   into.lines_end = end;
   into.loaded = true;
   next_start_ += end;
+  if (end > 0) in_line_ = bytes[end - 1] != '\n';
 }
 
 // The one parse loop of the master log: what is a valid line, how lines are counted and
@@ -136,6 +139,11 @@ void chunk_planner::parse(std::FILE* file, log_chunk& c, const parse_rules& rule
   std::uint32_t first_day = 0xffffffffu;
   std::uint32_t last_day = 0;
   bool invalid = false;
+  std::uint32_t invalid_lines = 0;
+  bool in_carried_line = c.starts_in_line;  // the line of the file at `at` began before
+  bool carried_line_invalid = false;
+  bool line_invalid = false;  // the line of the file at `at` has an invalid piece here
+  bool ended_in_line = false;
   std::size_t at = 0;
   while (at < lines_end) {
     // The planner ended the chunk's lines where every line can be cut.
@@ -150,12 +158,26 @@ void chunk_planner::parse(std::FILE* file, log_chunk& c, const parse_rules& rule
     const bool valid = needs.readings ? scan_run_record(line, parts)
                                       : scan_run_record_to_count(line, parts, needs.task_keys);
     line[cut.text] = after;
-    if (!valid) {
+    if (!valid && !rules.skip_invalid) {
       invalid = true;
       break;
     }
     ++lines;
     at += cut.consumed;
+    // A piece has no line end: the line of the file goes on after it.
+    const bool line_goes_on = cut.consumed == cut.text;
+    const bool was_line_invalid = line_invalid;
+    const bool was_carried = in_carried_line;
+    line_invalid = line_goes_on && (line_invalid || !valid);
+    in_carried_line = in_carried_line && line_goes_on;
+    ended_in_line = line_goes_on;
+    if (!valid) {
+      if (!was_line_invalid) {
+        ++invalid_lines;
+        carried_line_invalid = carried_line_invalid || was_carried;
+      }
+      continue;
+    }
     const std::uint32_t start_day = days.of(parts.start_reading);
     const auto signed_day = static_cast<std::int32_t>(start_day);
     if (signed_day < rules.since_day || signed_day > rules.until_day) continue;
@@ -164,12 +186,16 @@ void chunk_planner::parse(std::FILE* file, log_chunk& c, const parse_rules& rule
     parsed_run& run = runs.emplace_back();
     fill_run(run, parts, start_day, needs);
     if (needs.facts) {
-      const std::optional<found_run_facts> found =
-          find_run_facts(std::string_view(line, cut.text),
-                         static_cast<std::size_t>(parts.argument_string - line));
+      const std::optional<found_run_facts> found = find_run_facts(
+          std::string_view(line, cut.text), static_cast<std::size_t>(parts.argument_string - line));
       if (found) run.facts = found->facts;
     }
   }
+  c.invalid_lines = invalid_lines;
+  c.carried_line_invalid = carried_line_invalid;
+  c.ends_in_line = ended_in_line && !last;
+  c.open_line_invalid = line_invalid;
+  c.within_one_line = in_carried_line;
   c.lines = lines;
   c.invalid = invalid;
   c.first_day = first_day;

@@ -17,6 +17,8 @@ struct parse_rules {
   /// The selected start days as signed day numbers, which order the dates before 1900 too.
   std::int32_t since_day = INT32_MIN;
   std::int32_t until_day = INT32_MAX;
+  /// An invalid line is counted and passed over; else it ends the parse.
+  bool skip_invalid = false;
 };
 
 /// A piece of the master log that ends where a line begins: whole lines, then the bytes
@@ -28,10 +30,11 @@ struct log_chunk {
   std::uint64_t file_start = 0;  ///< where its bytes begin in the file
   std::size_t lines_end = 0;     ///< the bytes before it hold whole lines
   std::size_t filled = 0;
-  bool loaded = true;  ///< its bytes are in place; if not, the parse reads them first
-  bool last = false;   ///< the file ended after these bytes: they hold its last line
-  bool failed = false;  ///< the file ended in a failed read
-  int error = 0;        ///< why, as errno says it
+  bool loaded = true;           ///< its bytes are in place; if not, the parse reads them first
+  bool starts_in_line = false;  ///< its first bytes go on with a line of the file begun before
+  bool last = false;            ///< the file ended after these bytes: they hold its last line
+  bool failed = false;          ///< the file ended in a failed read
+  int error = 0;                ///< why, as errno says it
 
   // What the parse found: the runs that the period selects, in log order, the valid lines
   // before the first invalid one or the end, and the span of the runs' start days.
@@ -40,6 +43,14 @@ struct log_chunk {
   bool invalid = false;  ///< the parse stopped at a line that is not a run record
   std::uint32_t first_day = 0xffffffffu;
   std::uint32_t last_day = 0;
+  // The invalid lines passed over, counted as lines of the file: a long line whose pieces
+  // are invalid counts once. A line of the file may begin in the chunk before and go on
+  // into the next one, so the reader joins the counts at the chunk ends.
+  std::uint32_t invalid_lines = 0;    ///< lines of the file with an invalid piece in the chunk
+  bool carried_line_invalid = false;  ///< one of them is the line begun in the chunk before
+  bool ends_in_line = false;          ///< its last line of the file goes on in the next chunk
+  bool open_line_invalid = false;     ///< that line has an invalid piece in this chunk
+  bool within_one_line = false;       ///< it holds no line end: all of it is one line's
 
   /// The number of the parse that may still be done, 0 when it is taken: whichever thread
   /// takes it first does it (take_parse).
@@ -62,6 +73,7 @@ class chunk_planner {
   void restart(std::FILE* file) {
     file_ = file;
     next_start_ = 0;
+    in_line_ = false;
   }
   /// Finds where the next chunk ends. Where the whole chunk lies in the file, the window of
   /// bytes before its planned end tells where its last line ends, and the parse reads it;
@@ -78,6 +90,7 @@ class chunk_planner {
   const int unfinished_line_pauses_;
   std::FILE* file_ = nullptr;
   std::uint64_t next_start_ = 0;
+  bool in_line_ = false;  ///< the next chunk begins inside a line of the file
   char window_[1024];
 };
 

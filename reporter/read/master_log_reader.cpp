@@ -44,6 +44,8 @@ void master_log_reader::open(const pass_needs& needs) {
   file_ = opened.file;
   rules_.needs = needs;
   line_count_ = 0;
+  skipped_lines_ = 0;
+  open_line_skipped_ = false;
   pass_over_ = read_end_ = false;
   if (!ring_) ring_ = std::make_unique<chunk_ring>(planner_.capacity());
   // Threads start for the first log that is large enough, and stay for the later passes.
@@ -126,6 +128,17 @@ void master_log_reader::fail(failure what) {
   throw_cannot_read(path_);
 }
 
+// A line of the file that goes on from one chunk into the next counts once, in the chunk
+// where its first invalid piece stands.
+void master_log_reader::count_skipped_lines(const log_chunk& chunk) {
+  std::uint32_t found = chunk.invalid_lines;
+  if (chunk.carried_line_invalid && open_line_skipped_) --found;
+  skipped_lines_ += found;
+  open_line_skipped_ = chunk.ends_in_line &&
+                       (chunk.open_line_invalid || (chunk.within_one_line && open_line_skipped_));
+  if (skipped_lines_ > most_skipped_lines_) most_skipped_lines_ = skipped_lines_;
+}
+
 bool master_log_reader::next(run_batch& batch) {
   batch = run_batch{};
   if (pending_failure_ != failure::none) fail(pending_failure_);
@@ -146,6 +159,7 @@ bool master_log_reader::next(run_batch& batch) {
     log_chunk& chunk = *flight.chunk;
     const std::uint32_t first_line = line_count_ + 1;
     line_count_ += chunk.lines;
+    count_skipped_lines(chunk);
     first_day_ = min_day(first_day_, chunk.first_day);
     last_day_ = max_day(last_day_, chunk.last_day);
     if (chunk.last) pass_over_ = true;

@@ -35,6 +35,9 @@ class master_log_reader {
   /// are read and checked all the same, and count for the line numbers but not for the day
   /// span.
   void select(const report_period& period);
+  /// From now on passes over the lines that are not valid run records, counting them, in
+  /// place of ending the pass at the first.
+  void skip_invalid_lines() { rules_.skip_invalid = true; }
 
   /// Opens the log from its start for a pass that reads what `needs` asks of each run, and
   /// restarts the line count; throws fatal_error when the log cannot be opened.
@@ -55,6 +58,10 @@ class master_log_reader {
   std::uint32_t first_day() const { return first_day_; }
   std::uint32_t last_day() const { return last_day_; }
 
+  /// The invalid lines that a pass passed over, counted as lines of the file (a long line
+  /// once, however many of its pieces are invalid): the most of any pass.
+  std::uint32_t skipped_lines() const { return most_skipped_lines_; }
+
   const std::string& path() const { return path_; }
 
  private:
@@ -72,6 +79,7 @@ class master_log_reader {
   // What ends a pass once the runs before it are handed out.
   enum class failure { none, invalid_line, read_failed };
   [[noreturn]] void fail(failure what);
+  void count_skipped_lines(const log_chunk& chunk);
 
   std::string path_;
   reading_settings settings_;
@@ -79,6 +87,9 @@ class master_log_reader {
   std::uint32_t line_count_ = 0;
   std::uint32_t first_day_ = 0xffffffffu;
   std::uint32_t last_day_ = 0;
+  std::uint32_t skipped_lines_ = 0;  ///< in this pass
+  bool open_line_skipped_ = false;   ///< the line that the last chunk ended in is counted
+  std::uint32_t most_skipped_lines_ = 0;
 
   chunk_planner planner_;
   std::FILE* file_ = nullptr;

@@ -21,6 +21,7 @@ TEST(long_options, help_and_version_anywhere_print_alone_and_read_no_log) {
       "\t--format=FORMAT Writes the reports as text (the default), csv, json or html\n"
       "\t--records       Writes the run records themselves instead of reports\n"
       "\t--check         Lists every line of the logs that is not a valid record\n"
+      "\t--skip-invalid  Passes over invalid lines instead of stopping at the first\n"
       "\t--help          Shows this text\n"
       "\t--version       Shows the version\n"
       "\nThe manual page wexa(1) tells more.\n";
@@ -72,6 +73,9 @@ TEST(long_options, every_misuse_is_named_as_typed_before_the_usage_text) {
       {{"/SY", "--check"}, "WEXA: --check cannot be combined with /SY\n"},
       {{"--check", "/op", "--records"}, "WEXA: --check cannot be combined with --records\n"},
       {{"--records", "--check"}, "WEXA: --records cannot be combined with --check\n"},
+      {{"--skip-invalid=1", "/OP"}, "WEXA: --skip-invalid takes no value\n"},
+      {{"--skip-invalid", "--check"}, "WEXA: --check cannot be combined with --skip-invalid\n"},
+      {{"--skip-invalid"}, "WEXA: nothing asked for (a report, --records or --check)\n"},
       {{"--since=today"}, "WEXA: nothing asked for (a report, --records or --check)\n"},
       {{"--format=csv", "--until", "today"},
        "WEXA: nothing asked for (a report, --records or --check)\n"},
