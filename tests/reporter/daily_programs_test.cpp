@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "reporter/count/calendar.h"
+#include "reporter/count/table_builds.h"
+#include "reporter/count/tables.h"
 #include "reporter/read/master_log_reader.h"
 #include "reporter/report/report_output.h"
 #include "reporter/report/reports.h"
-#include "reporter/count/table_builds.h"
-#include "reporter/count/tables.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/fatal_error.h"
+#include "reporter/count/tables.h"
 #include "reporter/exit_codes.h"
 #include "reporter/read/logged_reading.h"
 #include "reporter/read/master_log_reader.h"
@@ -21,7 +22,6 @@
 #include "reporter/read/reading_settings.h"
 #include "reporter/read/run_batch.h"
 #include "reporter/read/run_keys.h"
-#include "reporter/count/tables.h"
 #include "support/temp_dir.h"
 
 // Checks shared by the tests of the log readers and the tables, and the readings and

@@ -389,8 +389,8 @@ TEST_F(master_log_reader_test, every_pass_takes_the_same_runs_whatever_it_needs)
 // damaged field, or a pass that does not ask.
 TEST_F(master_log_reader_test, run_facts_come_with_the_runs_of_a_pass_that_needs_them) {
   const std::string readings = "88 01 04 09:12:00.05 88 01 04 09:18:40.05 | 1.00 {[cc]} {[-O2]}";
-  write_master(readings + " {[exit=3 user=1.25 sys=0.50 rss=4096]}\n" + readings + "\n" +
-               readings + " {[signal=9 user=0.01]}\r\n" + readings + " {[exit=1 exit=2]}\n");
+  write_master(readings + " {[exit=3 user=1.25 sys=0.50 rss=4096]}\n" + readings + "\n" + readings +
+               " {[signal=9 user=0.01]}\r\n" + readings + " {[exit=1 exit=2]}\n");
   run_facts failed;
   failed.exit_status = 3;
   failed.user_hundredths = 125;
@@ -422,11 +422,10 @@ TEST_F(master_log_reader_test, a_log_that_cannot_be_opened_ends_with_its_path) {
 // it is closed or goes, a fatal error on the way included.
 TEST_F(master_log_reader_test, the_log_is_closed_when_the_reader_goes) {
   write_master(edit_record + "\nbad\n");
-  expect_one_descriptor_held<master_log_reader>(
-      master_path(), [](master_log_reader& log) {
-        run_batch batch;
-        return log.next(batch);
-      });
+  expect_one_descriptor_held<master_log_reader>(master_path(), [](master_log_reader& log) {
+    run_batch batch;
+    return log.next(batch);
+  });
 }
 
 TEST(log_errors, out_of_memory_is_its_message_and_exit_code) {

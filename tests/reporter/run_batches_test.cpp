@@ -13,6 +13,7 @@
 #include "reporter/log_checks.h"
 #include "reporter/read/log_stream.h"
 #include "reporter/read/master_log_reader.h"
+#include "reporter/read/period.h"
 #include "reporter/read/run_batch.h"
 #include "reporter/read/run_keys.h"
 #include "support/temp_dir.h"
@@ -186,6 +187,42 @@ TEST_F(batch_reading, an_invalid_line_ends_the_pass_at_its_line_in_any_chunk) {
       EXPECT_EQ(read_pass(directory_.file("WEXO.UTG"), on_threads(8, 100)).ending,
                 "WEXA: invalid data in WEXO.UTG around line " + std::to_string(at + 1) + "\n");
     }
+  }
+}
+
+// Lines outside the period are read, checked and counted all the same: the batches hand
+// out only the runs inside it, and the invalid line after them has its number in the file.
+TEST_F(batch_reading, lines_outside_the_period_count_for_the_line_numbers) {
+  std::string log;
+  for (int day = 1; day <= 20; ++day) {
+    char date[16];
+    std::snprintf(date, sizeof date, "88 01 %02d", day);
+    for (int i = 0; i < 10; ++i) log += record(date, "1.00", "p" + std::to_string(i), "x");
+  }
+  log += "bad\n";
+  directory_.write("WEXO.UTG", log);
+  report_period period;
+  period.since = civil_date{1988, 1, 5};
+  period.until = civil_date{1988, 1, 8};
+  for (const reading_settings& settings :
+       {on_threads(1, 0), on_threads(4, 64), on_threads(8, 1000)}) {
+    SCOPED_TRACE(std::to_string(settings.threads) + " threads, chunks of " +
+                 std::to_string(settings.chunk_size));
+    master_log_reader reader(directory_.file("WEXO.UTG"), settings);
+    reader.select(period);
+    std::size_t runs = 0;
+    const std::pair<std::string, int> ending = fatal_of([&] {
+      reader.open();
+      run_batch batch;
+      while (reader.next(batch)) {
+        // A batch's lines reach into the lines of the days it holds.
+        EXPECT_LE(batch.first_line(), 80u);
+        EXPECT_GT(batch.first_line() + batch.line_count(), 41u);
+        runs += batch.runs().size();
+      }
+    });
+    EXPECT_EQ(runs, 40u);
+    EXPECT_EQ(ending.first, "WEXA: invalid data in WEXO.UTG around line 201\n");
   }
 }
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "reporter/exit_codes.h"
-#include "reporter/read/folded_compare.h"
 #include "reporter/log_checks.h"
+#include "reporter/read/folded_compare.h"
 
 namespace {
 
