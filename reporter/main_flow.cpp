@@ -10,12 +10,12 @@
 #include "common/log_format.h"
 #include "reporter/command_line.h"
 #include "reporter/exit_codes.h"
-#include "reporter/report/log_check.h"
+#include "reporter/output/output_choice.h"
 #include "reporter/read/log_directory.h"
 #include "reporter/read/log_errors.h"
-#include "reporter/output/output_choice.h"
 #include "reporter/read/period.h"
 #include "reporter/read/reading_settings.h"
+#include "reporter/report/log_check.h"
 #include "reporter/report/records_pass.h"
 #include "reporter/report/reports.h"
 #include "reporter/report/system_report_apart.h"
@@ -107,7 +107,7 @@ int run_request(const reporter_request& request, const report_period& period,
     default: break;
   }
   run_reports(request.reports, paths, period, settings,
-              *make_report_output(request.format, heading));
+              *make_report_output(request.format, heading, request.order));
   return wexa_exit::ok;
 }
 

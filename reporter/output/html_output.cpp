@@ -21,10 +21,10 @@ void html_output::report_start(report_kind kind) {
   bars_ = top_bars_kept(kept_bars);
   days_.reset();
   if (is_overall(kind)) {
-    append_table_head(table_.text(), is_task_report(kind));
+    append_table_head(table_.text(), is_task_report(kind), order_caption(order_));
     table_.text() += "<tbody>\n";
   } else {
-    days_ = std::make_unique<html_days>(kind, table_);
+    days_ = std::make_unique<html_days>(kind, table_, order_);
   }
 }
 
@@ -42,6 +42,14 @@ void html_output::entry(report_kind kind, const report_entry& entry) {
     label += std::string(" ") + entry.argument_string;
   }
   bars_.add(std::move(label), entry.seconds);
+}
+
+void html_output::other_entry(report_kind kind, const report_entry& sum, std::uint32_t left_out) {
+  const bool task = is_task_report(kind);
+  append_other_row(table_.text(), other_label(left_out, task ? "tasks" : "programs"), sum.run_count,
+                   sum.seconds, sum.share, task);
+  table_.settle();
+  bars_.add_rest(left_out, sum.seconds);
 }
 
 void html_output::overall_end(report_kind kind, double total, bool any_run, std::uint32_t first_day,
@@ -80,7 +88,7 @@ void html_output::end_days_section(report_kind kind, const char* table_end) {
   if (kind == report_kind::system_usage) {
     page += "<table>\n<thead><tr><th>Date</th><th class=\"n\">On time</th></tr></thead>\n<tbody>\n";
   } else {
-    append_table_head(page, is_task_report(kind));
+    append_table_head(page, is_task_report(kind), order_caption(order_));
   }
   table_.move_to(page_);
   page_.text() += table_end;

@@ -9,6 +9,7 @@
 #include "reporter/output/html_days.h"
 #include "reporter/output/html_spool.h"
 #include "reporter/report/report_output.h"
+#include "reporter/report/row_order.h"
 
 /// The reports as one HTML page: the heading given (such as the period) above a section for
 /// each report with its chart and its table. Each section's table is put together in a
@@ -17,10 +18,13 @@
 /// failure leaves nothing of it.
 class html_output : public report_output {
  public:
-  html_output(std::FILE* out, std::string heading) : out_(out), heading_(std::move(heading)) {}
+  /// The tables' rows in `order` (the page's own: by time, largest first).
+  html_output(std::FILE* out, std::string heading, row_order order = {row_sort::time, 0})
+      : out_(out), heading_(std::move(heading)), order_(order) {}
 
   void report_start(report_kind kind) override;
   void entry(report_kind kind, const report_entry& entry) override;
+  void other_entry(report_kind kind, const report_entry& sum, std::uint32_t left_out) override;
   void overall_end(report_kind kind, double total, bool any_run, std::uint32_t first_day,
                    std::uint32_t last_day) override;
   void day_start(report_kind kind, std::uint32_t day) override;
@@ -40,6 +44,7 @@ class html_output : public report_output {
 
   std::FILE* out_;
   std::string heading_;
+  row_order order_;
   html_spool page_;                  // the sections written so far
   html_spool table_;                 // the table of the report under way
   top_bars_kept bars_{0};            // an overall report's bars with the most time

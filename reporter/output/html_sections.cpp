@@ -51,8 +51,22 @@ void append_section_start(std::string& page, report_kind kind) {
   page += "</h2>\n";
 }
 
-void append_table_head(std::string& page, bool task) {
-  page += "<table>\n<thead><tr><th>Program</th>";
+std::string order_caption(const row_order& order) {
+  std::string caption;
+  switch (order.sort) {
+    case row_sort::classic:
+    case row_sort::name: caption = "sorted by name"; break;
+    case row_sort::time: caption = "sorted by time, largest first"; break;
+    case row_sort::runs: caption = "sorted by runs, most first"; break;
+  }
+  if (order.top != 0) caption += ", the first " + std::to_string(order.top);
+  return caption;
+}
+
+void append_table_head(std::string& page, bool task, const std::string& caption) {
+  page += "<table>\n<caption>";
+  append_escaped_markup(page, caption);
+  page += "</caption>\n<thead><tr><th>Program</th>";
   if (task) page += "<th>Arguments</th>";
   page +=
       "<th class=\"n\">Runs</th><th class=\"n\">Time</th><th class=\"n\">Share</th></tr>"
@@ -68,9 +82,11 @@ void append_entry_row(std::string& page, const char* program, const char* argume
   page += "</tr>\n";
 }
 
-void append_other_row(std::string& page, std::uint32_t runs, double seconds, double share,
-                      bool task) {
-  page += "<tr class=\"other\"><td class=\"t\">other</td>";
+void append_other_row(std::string& page, const std::string& label, std::uint32_t runs,
+                      double seconds, double share, bool task) {
+  page += "<tr class=\"other\"><td class=\"t\">";
+  append_escaped_markup(page, label);
+  page += "</td>";
   if (task) page += "<td class=\"t\"></td>";
   append_numbers(page, runs, seconds, share);
   page += "</tr>\n";

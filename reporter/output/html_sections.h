@@ -4,6 +4,7 @@
 #include <string>
 
 #include "reporter/report/report_output.h"
+#include "reporter/report/row_order.h"
 
 // The pieces of the page's report sections: headings, table heads and rows, with every text
 // of the log shown inert and escaped.
@@ -16,14 +17,18 @@ bool is_task_report(report_kind kind);
 /// The start of the section, with its heading.
 void append_section_start(std::string& page, report_kind kind);
 
-/// A table's start and head, with the columns of a task or a program table.
-void append_table_head(std::string& page, bool task);
+/// A table's start, its caption (how its rows are ordered) and head, with the columns of a
+/// task or a program table.
+void append_table_head(std::string& page, bool task, const std::string& caption);
+/// The caption that says how the rows of a usage table are ordered and cut, such as "sorted
+/// by time, largest first".
+std::string order_caption(const row_order& order);
 /// One row of a table: the program, for a task its arguments, the runs, time and share.
 void append_entry_row(std::string& page, const char* program, const char* arguments,
                       std::uint32_t runs, double seconds, double share, bool task);
-/// The row "other" that sums the rows a block leaves out.
-void append_other_row(std::string& page, std::uint32_t runs, double seconds, double share,
-                      bool task);
+/// The row "other (K tasks)" (the label given) that sums the rows a table leaves out.
+void append_other_row(std::string& page, const std::string& label, std::uint32_t runs,
+                      double seconds, double share, bool task);
 /// A total row: the words under the name columns, the duration under Time.
 void append_total_row(std::string& page, const char* words, double seconds, bool task);
 /// The heading row of a day or month block, across the whole table.

@@ -377,7 +377,8 @@ print('\n'.join(page))
 TEST(export_formats, the_page_is_xml_with_the_numbers_of_the_text_reports) {
   if (!tool_available(python_path)) GTEST_SKIP() << "needs python3";
   const logs_with directory(mixed_log, mixed_system_log);
-  const process_result text = run_wexa_in(directory.logs, all_reports);
+  // The page's tables are sorted by time, as the text is with --sort=time.
+  const process_result text = run_wexa_in(directory.logs, with(all_reports, {"--sort=time"}));
   const process_result page = run_wexa_in(directory.logs, with(all_reports, {"--format=html"}));
   ASSERT_EQ(text.exit_code, 0);
   EXPECT_EQ(page.err, wexa_banner);
@@ -393,17 +394,19 @@ TEST(export_formats, the_page_is_xml_with_the_numbers_of_the_text_reports) {
   EXPECT_EQ(read.out.substr(split + 4), from_text);
   // The listing holds every line of the reports: entries, days, totals and spans.
   EXPECT_EQ(from_text,
-            "== OT\na,b|x|1|1:00:00.00|83.031%\nls|-l|1|0:00:00.00|0.000%\n"
+            "== OT\na,b|x|1|1:00:00.00|83.031%\n"
             "make||1|0:10:00.00|13.838%\nmake|all,install|2|0:01:45.50|2.433%\n"
-            "vi|say \"hi\".txt|1|0:00:30.25|0.698%\ntotal|1:12:15.75\n"
+            "vi|say \"hi\".txt|1|0:00:30.25|0.698%\nls|-l|1|0:00:00.00|0.000%\n"
+            "total|1:12:15.75\n"
             "span|2026-12-22|2026-12-24\n"
             "== DT\nday|2026-12-22\nmake|all,install|1|0:01:30.50|74.948%\n"
             "vi|say \"hi\".txt|1|0:00:30.25|25.052%\ntotal|0:02:00.75\n"
             "day|2026-12-23\nmake||1|0:10:00.00|97.561%\nmake|all,install|1|0:00:15.00|2.439%\n"
-            "total|0:10:15.00\nday|2026-12-24\nls|-l|1|0:00:00.00|0.000%\n"
-            "a,b|x|1|1:00:00.00|100.000%\ntotal|1:00:00.00\n"
-            "== OP\na,b|1|1:00:00.00|83.031%\nls|1|0:00:00.00|0.000%\n"
-            "make|3|0:11:45.50|16.272%\nvi|1|0:00:30.25|0.698%\ntotal|1:12:15.75\n"
+            "total|0:10:15.00\nday|2026-12-24\na,b|x|1|1:00:00.00|100.000%\n"
+            "ls|-l|1|0:00:00.00|0.000%\ntotal|1:00:00.00\n"
+            "== OP\na,b|1|1:00:00.00|83.031%\n"
+            "make|3|0:11:45.50|16.272%\nvi|1|0:00:30.25|0.698%\nls|1|0:00:00.00|0.000%\n"
+            "total|1:12:15.75\n"
             "span|2026-12-22|2026-12-24\n"
             "== DP\nday|2026-12-22\nmake|1|0:01:30.50|74.948%\nvi|1|0:00:30.25|25.052%\n"
             "total|0:02:00.75\nday|2026-12-23\nmake|2|0:10:15.00|100.000%\ntotal|0:10:15.00\n"

@@ -241,7 +241,7 @@ TEST(html_output, a_block_lists_its_25_largest_rows_in_their_place_and_other_for
   EXPECT_FALSE(holds(page, ">t25</td>"));
   EXPECT_TRUE(holds(page,
                     "<td class=\"n\">1.290%</td></tr>\n<tr class=\"other\"><td class=\"t\">"
-                    "other</td><td class=\"t\"></td><td class=\"n\">10</td>"
+                    "other (5 tasks)</td><td class=\"t\"></td><td class=\"n\">10</td>"
                     "<td class=\"n\">0:15:00.00</td><td class=\"n\">3.226%</td></tr>\n"
                     "<tr class=\"total\">"))
       << page;
