@@ -59,7 +59,7 @@ std::string order_caption(const row_order& order) {
     case row_sort::time: caption = "sorted by time, largest first"; break;
     case row_sort::runs: caption = "sorted by runs, most first"; break;
   }
-  if (order.top != 0) caption += ", the first " + std::to_string(order.top);
+  if (order.top != 0) caption += "; top " + std::to_string(order.top);
   return caption;
 }
 

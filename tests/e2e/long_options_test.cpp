@@ -76,6 +76,12 @@ TEST(long_options, every_misuse_is_named_as_typed_before_the_usage_text) {
       {{"/SY", "--check"}, "WEXA: --check cannot be combined with /SY\n"},
       {{"--check", "/op", "--records"}, "WEXA: --check cannot be combined with --records\n"},
       {{"--records", "--check"}, "WEXA: --records cannot be combined with --check\n"},
+      // --sort and --top order the reports' rows, which the records and the check have not.
+      {{"--records", "--sort=time"}, "WEXA: --records cannot be combined with --sort=time\n"},
+      {{"--top", "3", "--check"}, "WEXA: --check cannot be combined with --top\n"},
+      {{"--check", "--sort", "bogus", "--top=2"}, "WEXA: --check cannot be combined with --sort\n"},
+      {{"--sort=time"}, "WEXA: nothing asked for (a report, --records or --check)\n"},
+      {{"/OP", "--top"}, "WEXA: --top needs a value\n"},
       {{"--since=today"}, "WEXA: nothing asked for (a report, --records or --check)\n"},
       {{"--format=csv", "--until", "today"},
        "WEXA: nothing asked for (a report, --records or --check)\n"},

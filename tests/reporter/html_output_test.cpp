@@ -315,6 +315,48 @@ TEST(html_output, the_days_of_a_month_meet_under_the_table_match_key) {
                     "<tr><td class=\"t\">vi</td>"));
 }
 
+TEST(html_output, a_month_block_sorts_its_merged_rows_and_cuts_them_at_the_top) {
+  // Two days of March 2024 put together: a 40 s, b 50 s, c 30 s, by time b, a, c.
+  const auto page_with = [](row_order order) {
+    captured_file file;
+    html_output out(file.get(), "Months", order);
+    const std::uint32_t first = day_at(days_from_civil(2024, 3, 4));
+    const std::uint32_t second = day_at(days_from_civil(2024, 3, 5));
+    const std::uint32_t last = day_at(days_from_civil(2026, 1, 1));
+    out.report_start(report_kind::daily_programs);
+    out.day_start(report_kind::daily_programs, first);
+    out.entry(report_kind::daily_programs, {"b", nullptr, 1, 50.0, 83.333});
+    out.entry(report_kind::daily_programs, {"a", nullptr, 1, 10.0, 16.667});
+    out.day_end(report_kind::daily_programs, first, 60.0);
+    out.day_start(report_kind::daily_programs, second);
+    out.entry(report_kind::daily_programs, {"a", nullptr, 2, 30.0, 50.0});
+    out.entry(report_kind::daily_programs, {"c", nullptr, 1, 30.0, 50.0});
+    out.day_end(report_kind::daily_programs, second, 60.0);
+    out.day_start(report_kind::daily_programs, last);
+    out.entry(report_kind::daily_programs, {"cc", nullptr, 1, 1.0, 100.0});
+    out.day_end(report_kind::daily_programs, last, 1.0);
+    out.report_end(report_kind::daily_programs);
+    out.finish();
+    return file.text();
+  };
+  const std::string month = "<tr><th colspan=\"4\">2024-03, March</th></tr>\n";
+  const std::string by_time = page_with({row_sort::time, 0});
+  EXPECT_TRUE(holds(by_time, month + "<tr><td class=\"t\">b</td>")) << by_time;
+  EXPECT_LT(by_time.find(">b</td>"), by_time.find(">a</td>"));
+  EXPECT_LT(by_time.find(">a</td>"), by_time.find(">c</td>"));
+  const std::string by_runs = page_with({row_sort::runs, 0});
+  EXPECT_TRUE(holds(by_runs, month + "<tr><td class=\"t\">a</td><td class=\"n\">3</td>"));
+  const std::string top = page_with({row_sort::time, 1});
+  EXPECT_TRUE(holds(top, month +
+                             "<tr><td class=\"t\">b</td><td class=\"n\">1</td>"
+                             "<td class=\"n\">0:00:50.00</td><td class=\"n\">41.667%</td></tr>\n"
+                             "<tr class=\"other\"><td class=\"t\">other (2 programs)</td>"
+                             "<td class=\"n\">4</td><td class=\"n\">0:01:10.00</td>"
+                             "<td class=\"n\">58.333%</td></tr>\n"))
+      << top;
+  EXPECT_TRUE(holds(top, "<caption>sorted by time, largest first; top 1</caption>"));
+}
+
 TEST(html_output, parts_made_apart_and_replayed_give_the_same_page) {
   captured_file direct_file;
   html_output direct(direct_file.get(), "Usage");
