@@ -378,6 +378,32 @@ TEST(html_output, parts_made_apart_and_replayed_give_the_same_page) {
 
 // Python's XML parser reads the whole page, so every chart in it is well-formed XML too;
 // each chart has its title, a bar or segment per amount, and the labels as text.
+TEST(html_output, an_other_row_made_apart_is_replayed_in_its_place) {
+  const auto drive = [](report_output& out) {
+    out.report_start(report_kind::overall_programs);
+    out.entry(report_kind::overall_programs, {"EDIT", nullptr, 2, 600.0, 75.0});
+    out.other_entry(report_kind::overall_programs, {nullptr, nullptr, 3, 200.0, 25.0}, 2);
+    out.overall_end(report_kind::overall_programs, 800.0, true, sample_day_1(), sample_day_2());
+  };
+  captured_file direct_file;
+  html_output direct(direct_file.get(), "Usage");
+  drive(direct);
+  direct.finish();
+  captured_file replayed_file;
+  html_output replayed(replayed_file.get(), "Usage");
+  std::string recorded;
+  std::unique_ptr<report_output> apart = replayed.output_apart(recorded);
+  ASSERT_NE(apart, nullptr);
+  drive(*apart);
+  replayed.write_made_apart(recorded);
+  replayed.finish();
+  EXPECT_EQ(replayed_file.text(), direct_file.text());
+  EXPECT_TRUE(holds(direct_file.text(),
+                    "<tr class=\"other\"><td class=\"t\">other (2 programs)</td>"
+                    "<td class=\"n\">3</td><td class=\"n\">0:03:20.00</td>"
+                    "<td class=\"n\">25.000%</td></tr>"));
+}
+
 TEST(html_output, the_page_and_its_svg_charts_parse_as_xml) {
   if (!tool_available(python_path)) GTEST_SKIP() << "python3 is not installed";
   const temp_dir dir;
