@@ -142,8 +142,8 @@ report_entry html_days::entry_of(const html_row& row) const {
 void html_days::write_month() {
   if (!month_open_) return;
   for (html_row& row : month_.rows) row.share = daily_share(row.seconds, month_.total);
-  // A month's rows in the order of the days' rows; in the report's own order the program
-  // report lists its programs by name on every day.
+  // A month's rows in the order asked for; without one, the program report's by name, as on
+  // every day.
   if (order_.sort != row_sort::classic) {
     std::stable_sort(month_.rows.begin(), month_.rows.end(),
                      [&](const html_row& a, const html_row& b) {
