@@ -22,7 +22,7 @@ TEST(long_options, help_and_version_anywhere_print_alone_and_read_no_log) {
       "\t--sort=ORDER    Orders the rows of /OT, /OP, /DT and /DP by name, time or runs\n"
       "\t\t\t(time and runs largest first; the page sorts by time)\n"
       "\t--top=N         Shows the first N rows of each table or day, the rest summed\n"
-      "\t\t\tin one row \"other\" but in text; totals cover every run\n"
+      "\t\t\tin one row \"other\" (not in text); totals cover every run\n"
       "\t--records       Writes the run records themselves instead of reports\n"
       "\t--check         Lists every line of the logs that is not a valid record\n"
       "\t--help          Shows this text\n"
