@@ -45,15 +45,61 @@ bool is_task_report(report_kind kind) {
   return kind == report_kind::overall_tasks || kind == report_kind::daily_tasks;
 }
 
+const char* section_id(report_kind kind) {
+  switch (kind) {
+    case report_kind::overall_tasks: return "total-tasks";
+    case report_kind::daily_tasks: return "daily-tasks";
+    case report_kind::overall_programs: return "total-programs";
+    case report_kind::daily_programs: return "daily-programs";
+    case report_kind::system_usage: return "system-usage";
+  }
+  return "";
+}
+
+// The orders in which the reports list their rows, all said here.
+const char* order_caption(report_kind kind) {
+  switch (kind) {
+    case report_kind::overall_tasks: return "Sorted by program name, then arguments, ignoring case";
+    case report_kind::daily_tasks:
+      return "Days in the order of the log; each day's tasks in the order of their first run";
+    case report_kind::overall_programs: return "Sorted by program name, ignoring case";
+    case report_kind::daily_programs:
+      return "Days in the order of the log; each day's programs by name, ignoring case";
+    case report_kind::system_usage: return "Days in the order of the system log";
+  }
+  return "";
+}
+
+void append_contents(std::string& page, const std::vector<report_kind>& reports) {
+  page += "<nav aria-label=\"Contents\">\n<ul>\n";
+  for (const report_kind kind : reports) {
+    page += "<li><a href=\"#";
+    page += section_id(kind);
+    page += "\">";
+    page += report_title(kind);
+    page += "</a></li>\n";
+  }
+  page += "</ul>\n</nav>\n";
+}
+
 void append_section_start(std::string& page, report_kind kind) {
-  page += "<section>\n<h2>";
+  page += "<section id=\"";
+  page += section_id(kind);
+  page += "\">\n<h2>";
   page += report_title(kind);
   page += "</h2>\n";
 }
 
-void append_table_head(std::string& page, bool task) {
-  page += "<table>\n<thead><tr><th>Program</th>";
-  if (task) page += "<th>Arguments</th>";
+void append_table_head(std::string& page, report_kind kind) {
+  page += "<table>\n<caption>";
+  page += order_caption(kind);
+  page += "</caption>\n<thead><tr>";
+  if (kind == report_kind::system_usage) {
+    page += "<th>Date</th><th class=\"n\">On time</th></tr></thead>\n";
+    return;
+  }
+  page += "<th>Program</th>";
+  if (is_task_report(kind)) page += "<th>Arguments</th>";
   page +=
       "<th class=\"n\">Runs</th><th class=\"n\">Time</th><th class=\"n\">Share</th></tr>"
       "</thead>\n";

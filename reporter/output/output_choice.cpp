@@ -4,25 +4,29 @@
 
 #include "reporter/output/csv_output.h"
 #include "reporter/output/html_output.h"
+#include "reporter/output/html_page.h"
 #include "reporter/output/json_output.h"
 #include "reporter/output/text_output.h"
 
 std::unique_ptr<report_output> make_report_output(output_format format,
-                                                  const std::string& heading) {
+                                                  const report_period& period) {
   switch (format) {
     case output_format::csv: return std::make_unique<csv_output>(stdout);
     case output_format::json: return std::make_unique<json_output>(stdout);
-    case output_format::html: return std::make_unique<html_output>(stdout, heading);
+    case output_format::html: return std::make_unique<html_output>(stdout, period);
     case output_format::text: break;
   }
   return std::make_unique<text_output>(stdout);
 }
 
+// The records page is written as the log is read, before its days are known: its heading
+// names the period alone.
 std::unique_ptr<records_output> make_records_output(output_format format,
-                                                    const std::string& heading) {
+                                                    const report_period& period) {
   switch (format) {
     case output_format::json: return std::make_unique<json_records_output>(stdout);
-    case output_format::html: return std::make_unique<html_records_output>(stdout, heading);
+    case output_format::html:
+      return std::make_unique<html_records_output>(stdout, page_heading(period, shown_days()));
     case output_format::text:
     case output_format::csv: break;
   }

@@ -5,12 +5,14 @@
 
 #include "reporter/command_line.h"
 #include "reporter/output/records_output.h"
+#include "reporter/read/period.h"
 #include "reporter/report/report_output.h"
 
-/// The output of the reports in the format asked for, on standard output; `heading` names
-/// the period on the HTML page.
-std::unique_ptr<report_output> make_report_output(output_format format, const std::string& heading);
+/// The output of the reports in the format asked for, on standard output; the HTML page's
+/// heading names the period's days.
+std::unique_ptr<report_output> make_report_output(output_format format,
+                                                  const report_period& period);
 
 /// The output of --records in the format asked for, on standard output (text is CSV).
 std::unique_ptr<records_output> make_records_output(output_format format,
-                                                    const std::string& heading);
+                                                    const report_period& period);
