@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "reporter/report/report_output.h"
 #include "reporter/report/row_order.h"
@@ -14,15 +15,20 @@ const char* report_title(report_kind kind);
 /// Whether the report's tables have an Arguments column.
 bool is_task_report(report_kind kind);
 
-/// The start of the section, with its heading.
+/// The id of a report's section, which the page's contents link to.
+const char* section_id(report_kind kind);
+/// How a report's table is ordered and cut (`order`, for the four usage reports), in words,
+/// as its caption says.
+std::string order_caption(report_kind kind, const row_order& order);
+
+/// The page's contents: a link to the section of each report, in the order given.
+void append_contents(std::string& page, const std::vector<report_kind>& reports);
+/// The start of the section, with its id and heading.
 void append_section_start(std::string& page, report_kind kind);
 
-/// A table's start, its caption (how its rows are ordered) and head, with the columns of a
-/// task or a program table.
-void append_table_head(std::string& page, bool task, const std::string& caption);
-/// The caption that says how the rows of a usage table are ordered and cut, such as "sorted
-/// by time, largest first".
-std::string order_caption(const row_order& order);
+/// A table's start, its caption (order_caption) and its head, with the columns of the
+/// report's table.
+void append_table_head(std::string& page, report_kind kind, const row_order& order);
 /// One row of a table: the program, for a task its arguments, the runs, time and share.
 void append_entry_row(std::string& page, const char* program, const char* arguments,
                       std::uint32_t runs, double seconds, double share, bool task);

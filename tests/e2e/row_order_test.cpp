@@ -209,22 +209,41 @@ TEST(row_order, the_page_says_how_each_table_is_sorted) {
   logs.write("WEXO.UTG", ordered_log);
   const struct {
     std::vector<std::string> options;
-    std::string caption;
+    std::vector<std::string> captions;  // of /OT, /DT, /OP and /DP
   } cases[] = {
-      {{}, "<caption>sorted by time, largest first</caption>"},
-      {{"--sort=name"}, "<caption>sorted by name</caption>"},
-      {{"--sort=runs", "--top=3"}, "<caption>sorted by runs, most first; top 3</caption>"},
+      {{},
+       {"Sorted by time, largest first, ties by name",
+        "Days in the order of the log; each day's tasks by time, largest first, ties by name",
+        "Sorted by time, largest first, ties by name",
+        "Days in the order of the log; each day's programs by time, largest first, ties by "
+        "name"}},
+      {{"--sort=name"},
+       {"Sorted by program name, then arguments, ignoring case",
+        "Days in the order of the log; each day's tasks by program name, then arguments, "
+        "ignoring case",
+        "Sorted by program name, ignoring case",
+        "Days in the order of the log; each day's programs by name, ignoring case"}},
+      {{"--sort=runs", "--top=3"},
+       {"Sorted by runs, most first, ties by name; the first 3 and one row for the rest",
+        "Days in the order of the log; each day's tasks by runs, most first, ties by name; the "
+        "first 3 and one row for the rest",
+        "Sorted by runs, most first, ties by name; the first 3 and one row for the rest",
+        "Days in the order of the log; each day's programs by runs, most first, ties by name; "
+        "the first 3 and one row for the rest"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.options));
     const std::string page =
         run_wexa_in(logs, with(with(usage_reports, c.options), {"--format=html"})).out;
-    std::size_t count = 0;
-    for (std::size_t at = page.find(c.caption); at != std::string::npos;
-         at = page.find(c.caption, at + 1)) {
-      ++count;
+    std::string captions;
+    for (std::size_t at = page.find("<caption>"); at != std::string::npos;
+         at = page.find("<caption>", at + 1)) {
+      const std::size_t start = at + std::string("<caption>").size();
+      captions += page.substr(start, page.find("</caption>", start) - start) + "\n";
     }
-    EXPECT_EQ(count, 4u) << page;  // one table per report
+    std::string expected;
+    for (const std::string& caption : c.captions) expected += caption + "\n";
+    EXPECT_EQ(captions, expected);
   }
 }
 
@@ -307,7 +326,8 @@ TEST(row_order, a_top_of_at_least_the_rows_changes_nothing) {
       const process_result result = run_wexa_in(logs, with(sorted, {"--top=" + top}));
       // The page's captions name the top; all else is the same.
       std::string page = result.out;
-      const std::string named = "; top " + std::string(top.size() > 10 ? "4294967295" : top);
+      const std::string named = "; the first " + std::string(top.size() > 10 ? "4294967295" : top) +
+                                " and one row for the rest";
       for (std::size_t at = page.find(named); at != std::string::npos; at = page.find(named)) {
         page.erase(at, named.size());
       }

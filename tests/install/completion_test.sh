@@ -96,9 +96,9 @@ expect 'wexa|--records|=' ''
 candidates 'wexa|--s' >/dev/null
 [[ $options == *'-o nospace'* ]] || fail "wexa --s: no nospace for --since="
 
-expect 'wexo|-' '--help --version -off -on -t'
+expect 'wexo|-' '--alive --help --version -off -on -t'
 expect 'wexo|-o' '-off -on'
-expect 'wexo|--' '--help --version'
+expect 'wexo|--' '--alive --help --version'
 expect 'wexo|-on|' ''
 expect 'wexo|-OFF|x' ''
 expect 'wexo|--help|' ''
