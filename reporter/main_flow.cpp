@@ -108,7 +108,6 @@ civil_date today() {
 // The reports, the records or the check, as asked; the exit code when all went well.
 int run_request(const reporter_request& request, const report_period& period,
                 const log_paths& paths) {
-  const std::string heading = "Usage " + describe_period(period);
   const reading_settings settings = reading_settings_from_environment();
   switch (request.what) {
     case reporter_request::action::records: {
@@ -116,7 +115,7 @@ int run_request(const reporter_request& request, const report_period& period,
       master_log_reader master_log(paths.master, settings);
       master_log.select(period);
       if (request.skip_invalid) master_log.skip_invalid_lines();
-      write_records(master_log, *make_records_output(request.format, heading));
+      write_records(master_log, *make_records_output(request.format, period));
       tell_skipped_lines(master_log.skipped_lines());
       return wexa_exit::ok;
     }
@@ -124,7 +123,7 @@ int run_request(const reporter_request& request, const report_period& period,
     default: break;
   }
   tell_skipped_lines(run_reports(request.reports, paths, period, settings, request.skip_invalid,
-                                 *make_report_output(request.format, heading)));
+                                 *make_report_output(request.format, period, request.order)));
   return wexa_exit::ok;
 }
 

@@ -157,6 +157,9 @@ void chunk_planner::parse(std::FILE* file, log_chunk& c, const parse_rules& rule
     run_record_parts parts;
     const bool valid = needs.readings ? scan_run_record(line, parts)
                                       : scan_run_record_to_count(line, parts, needs.task_keys);
+    // The whole fields are looked for while the line still ends in its zero byte.
+    whole_record_fields whole;
+    if (valid && needs.whole_fields) whole = find_whole_fields(line, parts);
     line[cut.text] = after;
     if (!valid && !rules.skip_invalid) {
       invalid = true;
@@ -185,6 +188,12 @@ void chunk_planner::parse(std::FILE* file, log_chunk& c, const parse_rules& rule
     last_day = start_day > last_day ? start_day : last_day;
     parsed_run& run = runs.emplace_back();
     fill_run(run, parts, start_day, needs);
+    if (needs.whole_fields) {
+      run.program_name = whole.program_name.data();
+      run.program_name_length = static_cast<std::uint32_t>(whole.program_name.size());
+      run.argument_string = whole.argument_string.data();
+      run.argument_length = static_cast<std::uint32_t>(whole.argument_string.size());
+    }
     if (needs.facts) {
       const std::optional<found_run_facts> found = find_run_facts(
           std::string_view(line, cut.text), static_cast<std::size_t>(parts.argument_string - line));

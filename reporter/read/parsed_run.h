@@ -17,6 +17,9 @@ struct pass_needs {
   bool task_keys = true;  ///< the argument string and the task key; else the program key alone
   bool readings = false;  ///< both readings whole; else only the start date is sure
   bool facts = false;     ///< the run facts after the argument field
+  /// The name and argument string as the log holds them (find_whole_fields), for the
+  /// records; else as the reports' rule cuts them.
+  bool whole_fields = false;
 };
 
 /// A run record as the reader found it in its line. The fields stay in the line, whole as
