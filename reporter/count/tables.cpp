@@ -214,6 +214,13 @@ int program_table::find_entry(const parsed_run& run) {
                     run.kept_program_name_length());
 }
 
+void program_table::prepare_lookups() { sync_index(); }
+
+// A parsed run's name is never longer than its key holds, so no name is compared.
+int program_table::find_held(const parsed_run& run) const {
+  return find(run.keys.program(), run.keys.program_hash, nullptr);
+}
+
 // The index gives the position that a binary search would find; the search itself is
 // needed only to place a name that the table does not hold.
 int program_table::find_entry(const program_key& key, std::uint32_t hash, const char* name,

@@ -95,6 +95,12 @@ class program_table {
   /// Position of the run's program name in the sorted table. A name the table does not hold
   /// gets a new entry without usage at its sorted place, within the limit of 4096 entries.
   int find_entry(const parsed_run& run);
+  /// Makes the table ready for find_held, which does not change it.
+  void prepare_lookups();
+  /// Position of the run's program name in the table, or -1 when the table does not hold
+  /// it; the table must be sorted and not changed since prepare_lookups. Threads may look up
+  /// at once.
+  int find_held(const parsed_run& run) const;
   /// Sets every entry's run count and active seconds to zero.
   void clear_usage();
   /// Releases every entry and leaves the table empty.

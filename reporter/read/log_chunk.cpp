@@ -12,6 +12,11 @@ static_assert(room_after_line >= 15, "a field's copy reads up to 15 bytes past i
 
 namespace {
 
+// A valid run record holds two readings of seven numbers, a bar, a number and a name of one
+// character between "{[" and its end: over 30 bytes. Half as many bounds the lines a
+// chunk's bytes can hold that are valid.
+constexpr std::size_t shortest_run_line = 16;
+
 // The end of the whole pieces and lines among the first `filled` bytes: after the last line
 // feed, and the pieces of a long line after it that can be told from what follows them.
 std::size_t end_of_whole_lines(const char* bytes, std::size_t filled) {
@@ -37,26 +42,25 @@ void load(std::FILE* file, log_chunk& c) {
 }
 
 // A run as the pass needs it, from the parts of its line.
-void fill_run(parsed_run& run, const run_record_parts& parts, std::uint32_t start_day,
-              const pass_needs& needs) {
+template <bool readings, bool task_keys>
+void fill_run(parsed_run& run, const run_record_parts& parts, std::uint32_t start_day) {
   run.elapsed = parts.elapsed;
   run.program_name = parts.program_name;
   run.argument_string = parts.argument_string;
   run.program_name_length = static_cast<std::uint32_t>(parts.program_name_length);
-  run.argument_length = needs.task_keys || needs.readings
-                            ? static_cast<std::uint32_t>(parts.argument_string_length)
-                            : 0;
+  run.argument_length =
+      task_keys || readings ? static_cast<std::uint32_t>(parts.argument_string_length) : 0;
   run.start_day = start_day;
   run.start_reading = parts.start_reading;
-  run.end_reading = needs.readings ? parts.end_reading : logged_reading{};
-  if (needs.task_keys) {
+  run.end_reading = readings ? parts.end_reading : logged_reading{};
+  if constexpr (task_keys) {
     run.keys = make_run_keys(run.program_name, run.kept_program_name_length(), run.argument_string,
                              run.kept_argument_string_length());
   } else {
     run.keys = run_keys{};
     make_program_keys(run.program_name, run.kept_program_name_length(), run.keys);
   }
-  run.facts = run_facts{};
+  run.facts = nullptr;
 }
 
 }  // namespace
@@ -121,12 +125,16 @@ void chunk_planner::read_whole(log_chunk& into) {
   if (end > 0) in_line_ = bytes[end - 1] != '\n';
 }
 
+namespace {
+
 // The one parse loop of the master log: what is a valid line, how lines are counted and
 // which runs the period selects are decided here alone. The chunk's fields are read into
 // locals first: the zero bytes written into the lines might otherwise be taken to change
 // them.
-void chunk_planner::parse(std::FILE* file, log_chunk& c, const parse_rules& rules) {
-  if (!c.loaded) load(file, c);
+// The loop is compiled for each kind of pass, with the scans and key building inlined, whose
+// calls would cost as much as the work.
+template <bool readings, bool task_keys>
+[[gnu::flatten]] void parse_lines(log_chunk& c, const parse_rules& rules) {
   char* const bytes = c.bytes.get();
   const std::size_t lines_end = c.lines_end;
   const std::size_t filled = c.filled;
@@ -134,6 +142,9 @@ void chunk_planner::parse(std::FILE* file, log_chunk& c, const parse_rules& rule
   const pass_needs needs = rules.needs;
   std::vector<parsed_run>& runs = c.runs;
   runs.clear();
+  std::vector<run_facts>& facts = c.facts;
+  facts.clear();
+  if (needs.facts) facts.reserve(lines_end / shortest_run_line + 1);
   start_days days;
   std::uint32_t lines = 0;
   std::uint32_t first_day = 0xffffffffu;
@@ -155,8 +166,8 @@ void chunk_planner::parse(std::FILE* file, log_chunk& c, const parse_rules& rule
     const char after = line[cut.text];
     line[cut.text] = '\0';
     run_record_parts parts;
-    const bool valid = needs.readings ? scan_run_record(line, parts)
-                                      : scan_run_record_to_count(line, parts, needs.task_keys);
+    const bool valid =
+        readings ? scan_run_record(line, parts) : scan_run_record_to_count(line, parts, task_keys);
     // The whole fields are looked for while the line still ends in its zero byte.
     whole_record_fields whole;
     if (valid && needs.whole_fields) whole = find_whole_fields(line, parts);
@@ -187,7 +198,7 @@ void chunk_planner::parse(std::FILE* file, log_chunk& c, const parse_rules& rule
     first_day = start_day < first_day ? start_day : first_day;
     last_day = start_day > last_day ? start_day : last_day;
     parsed_run& run = runs.emplace_back();
-    fill_run(run, parts, start_day, needs);
+    fill_run<readings, task_keys>(run, parts, start_day);
     if (needs.whole_fields) {
       run.program_name = whole.program_name.data();
       run.program_name_length = static_cast<std::uint32_t>(whole.program_name.size());
@@ -197,7 +208,8 @@ void chunk_planner::parse(std::FILE* file, log_chunk& c, const parse_rules& rule
     if (needs.facts) {
       const std::optional<found_run_facts> found = find_run_facts(
           std::string_view(line, cut.text), static_cast<std::size_t>(parts.argument_string - line));
-      if (found) run.facts = found->facts;
+      // The room was made for every line the chunk can hold, so the runs before keep theirs.
+      if (found && facts.size() < facts.capacity()) run.facts = &facts.emplace_back(found->facts);
     }
   }
   c.invalid_lines = invalid_lines;
@@ -209,6 +221,18 @@ void chunk_planner::parse(std::FILE* file, log_chunk& c, const parse_rules& rule
   c.invalid = invalid;
   c.first_day = first_day;
   c.last_day = last_day;
+}
+
+}  // namespace
+
+void chunk_planner::parse(std::FILE* file, log_chunk& c, const parse_rules& rules) {
+  if (!c.loaded) load(file, c);
+  const pass_needs& needs = rules.needs;
+  if (needs.readings) {
+    needs.task_keys ? parse_lines<true, true>(c, rules) : parse_lines<true, false>(c, rules);
+  } else {
+    needs.task_keys ? parse_lines<false, true>(c, rules) : parse_lines<false, false>(c, rules);
+  }
 }
 
 log_chunk* chunk_ring::take(std::size_t most) {

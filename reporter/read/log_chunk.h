@@ -39,6 +39,7 @@ struct log_chunk {
   // What the parse found: the runs that the period selects, in log order, the valid lines
   // before the first invalid one or the end, and the span of the runs' start days.
   std::vector<parsed_run> runs;
+  std::vector<run_facts> facts;  ///< what the runs' facts point to, in a pass that reads them
   std::uint32_t lines = 0;
   bool invalid = false;  ///< the parse stopped at a line that is not a run record
   std::uint32_t first_day = 0xffffffffu;

@@ -49,6 +49,10 @@ class master_log_reader {
   /// Ends the pass; the batches still held stay valid until they are dropped.
   void close();
 
+  /// The workers that parse this pass, which the caller may hand work of its own; null when
+  /// the pass is read on the calling thread alone.
+  work_pool* pool() const { return pass_threaded_ ? pool_.get() : nullptr; }
+
   /// Lines handed out since the log was last opened, an invalid line included; the first
   /// line is line 1.
   std::uint32_t line_count() const { return line_count_; }
@@ -103,14 +107,19 @@ class master_log_reader {
   failure pending_failure_ = failure::none;
 };
 
+/// Hands each run of a batch to `visit`, with what it calls compiled into the loop, whose
+/// calls would cost as much as the work.
+template <typename visit_run>
+[[gnu::flatten]] void visit_runs(const run_batch& batch, visit_run& visit) {
+  for (const parsed_run& run : batch.runs()) visit(run);
+}
+
 /// One pass over the master log that hands each run the period selects to `visit`, in log
 /// order; a failure comes after every run before it.
 template <typename visit_run>
 void read_runs(master_log_reader& log, const pass_needs& needs, visit_run&& visit) {
   log.open(needs);
   run_batch batch;
-  while (log.next(batch)) {
-    for (const parsed_run& run : batch.runs()) visit(run);
-  }
+  while (log.next(batch)) visit_runs(batch, visit);
   log.close();
 }

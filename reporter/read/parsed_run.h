@@ -35,7 +35,10 @@ struct parsed_run {
   std::uint32_t start_day;  ///< the day number of the start date
   logged_reading start_reading;
   logged_reading end_reading;
-  run_facts facts;
+  /// The run facts of its record, kept in its batch: null for a classic record, for one whose
+  /// facts field is damaged, or in a pass that did not ask for them (pass_needs::facts), so
+  /// that a pass that does not read them does not pay for their room either.
+  const run_facts* facts;
 
   /// The lengths of the fields cut to what the tables keep.
   std::size_t kept_program_name_length() const {

@@ -29,7 +29,8 @@ class run_batch {
 
   /// The runs that the period selects, in log order.
   std::span<const parsed_run> runs() const {
-    return chunk_ == nullptr ? std::span<const parsed_run>{} : std::span<const parsed_run>(chunk_->runs);
+    return chunk_ == nullptr ? std::span<const parsed_run>{}
+                             : std::span<const parsed_run>(chunk_->runs);
   }
   /// The line number of the first line that the batch's runs were read from, counted from 1
   /// at the opening of the log; the lines outside the period count too.

@@ -4,9 +4,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 
 #include "reporter/count/report_shares.h"
 #include "reporter/count/table_builds.h"
+#include "reporter/report/days_on_workers.h"
 #include "reporter/report/reports.h"
 
 namespace {
@@ -70,24 +72,6 @@ class day_usage {
   std::array<std::uint64_t, word_count> words_{};
 };
 
-// The date whose runs are being counted, as the start readings hold it: dates that differ
-// in form are different days even where their day numbers agree.
-struct open_day {
-  bool none = true;  ///< no run read yet; a flag, since a damaged line may hold any day number
-  logged_reading date;
-  std::uint32_t number = 0;
-
-  bool holds(const parsed_run& run) const {
-    return run.start_reading.day == date.day && run.start_reading.month == date.month &&
-           run.start_reading.year == date.year;
-  }
-  void take(const parsed_run& run) {
-    none = false;
-    date = run.start_reading;
-    number = run.start_day;
-  }
-};
-
 // Every program that ran on the day, in the order of the program table.
 void program_block(std::uint32_t day, const program_table& programs, const day_usage& usage,
                    report_output& out) {
@@ -116,53 +100,93 @@ void task_block(std::uint32_t day, const task_table& tasks, report_output& out) 
   out.day_end(report_kind::daily_tasks, day, total);
 }
 
-// One pass over the master log, each day counted run by run and its block written as soon as
-// the next day's first run shows it complete, so that what stands written when a later line
-// turns out invalid is every day before it.
-template <typename add_run, typename end_day>
-void count_days(master_log_reader& log, const pass_needs& needs, add_run&& add, end_day&& end) {
-  open_day open;
-  read_runs(log, needs, [&](const parsed_run& run) {
-    if (open.none || !open.holds(run)) {
-      if (!open.none) end(open.number);
-      open.take(run);
+// The daily task report's days: a task table emptied every day.
+class task_days final : public day_counter {
+ public:
+  explicit task_days(task_table& tasks) : tasks_(tasks) {}
+
+  std::unique_ptr<tally> make_tally() const override { return std::make_unique<task_tally>(); }
+  bool count_apart(tally& room, std::uint32_t day, std::span<const parsed_run* const> runs,
+                   report_output& out) const override {
+    task_table& tasks = static_cast<task_tally&>(room).tasks;
+    tasks.clear();
+    for (const parsed_run* run : runs) tasks.add_run(*run);
+    task_block(day, tasks, out);
+    return true;
+  }
+
+  void add_alone(const parsed_run& run) override { tasks_.add_run(run); }
+  void end_alone(std::uint32_t day, report_output& out) override {
+    task_block(day, tasks_, out);
+    tasks_.clear();
+  }
+
+ private:
+  struct task_tally final : tally {
+    task_table tasks;
+  };
+  task_table& tasks_;
+};
+
+// The daily program report's days: the usage of the programs of a table built before. A
+// program that the table does not hold yet gets its entry at its sorted place, on the
+// calling thread alone, and the day's usage moves with the positions after it.
+class program_days final : public day_counter {
+ public:
+  explicit program_days(program_table& programs) : programs_(programs) {}
+
+  std::unique_ptr<tally> make_tally() const override { return std::make_unique<usage_tally>(); }
+  bool count_apart(tally& room, std::uint32_t day, std::span<const parsed_run* const> runs,
+                   report_output& out) const override {
+    day_usage& usage = static_cast<usage_tally&>(room).usage;
+    usage.clear();
+    for (const parsed_run* run : runs) {
+      const int position = programs_.find_held(*run);
+      if (position < 0) {
+        usage.clear();
+        return false;
+      }
+      usage.add(position, run->elapsed);
     }
-    add(run);
-  });
-  if (!open.none) end(open.number);
-}
+    program_block(day, programs_, usage, out);
+    usage.clear();
+    return true;
+  }
+  void prepare_apart() override { programs_.prepare_lookups(); }
+
+  void add_alone(const parsed_run& run) override {
+    const int count_before = programs_.size();
+    const int position = programs_.find_entry(run);
+    if (programs_.size() != count_before) usage_.insert_at(position, programs_.size());
+    usage_.add(position, run.elapsed);
+  }
+  void end_alone(std::uint32_t day, report_output& out) override {
+    program_block(day, programs_, usage_, out);
+    usage_.clear();
+  }
+
+ private:
+  struct usage_tally final : tally {
+    day_usage usage;
+  };
+  program_table& programs_;
+  day_usage usage_;
+};
 
 }  // namespace
 
-// A program that the table does not hold yet gets its entry at its sorted place, and the
-// day's usage moves with the positions after it.
 void report_daily_programs(master_log_reader& log, program_table& programs, report_output& out) {
   out.report_start(report_kind::daily_programs);
   build_program_table(log, programs);
-  day_usage usage;
-  count_days(
-      log, pass_needs{.task_keys = false},
-      [&](const parsed_run& run) {
-        const int count_before = programs.size();
-        const int position = programs.find_entry(run);
-        if (programs.size() != count_before) usage.insert_at(position, programs.size());
-        usage.add(position, run.elapsed);
-      },
-      [&](std::uint32_t day) {
-        program_block(day, programs, usage, out);
-        usage.clear();
-      });
+  program_days days(programs);
+  count_days(log, pass_needs{.task_keys = false}, days, out);
   out.report_end(report_kind::daily_programs);
 }
 
 void report_daily_tasks(master_log_reader& log, task_table& tasks, report_output& out) {
   out.report_start(report_kind::daily_tasks);
   tasks.clear();
-  count_days(
-      log, pass_needs{}, [&](const parsed_run& run) { tasks.add_run(run); },
-      [&](std::uint32_t day) {
-        task_block(day, tasks, out);
-        tasks.clear();
-      });
+  task_days days(tasks);
+  count_days(log, pass_needs{}, days, out);
   out.report_end(report_kind::daily_tasks);
 }

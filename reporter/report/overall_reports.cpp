@@ -1,6 +1,6 @@
 #include "reporter/count/report_shares.h"
-#include "reporter/report/reports.h"
 #include "reporter/count/table_builds.h"
+#include "reporter/report/reports.h"
 
 void report_overall_tasks(master_log_reader& log, task_table& tasks, program_table* programs,
                           report_output& out) {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "reporter/read/master_log_reader.h"
 #include "reporter/output/records_output.h"
+#include "reporter/read/master_log_reader.h"
 
 /// Hands every run record of the master log (within the reader's period) to the output, in
 /// log order, with its fields whole.

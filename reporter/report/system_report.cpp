@@ -1,8 +1,8 @@
 #include <cstdint>
 
 #include "reporter/count/calendar.h"
-#include "reporter/report/reports.h"
 #include "reporter/count/true_interval.h"
+#include "reporter/report/reports.h"
 
 // Each "off" closes the interval opened by the "on" before it; the interval counts wholly for
 // the date of that "on", and counts only when that date lies in the period. An "off" before

@@ -407,7 +407,7 @@ TEST_F(master_log_reader_test, run_facts_come_with_the_runs_of_a_pass_that_needs
       std::vector<run_facts> found;
       while (const parsed_run* run = cursor.next()) {
         EXPECT_EQ(kept_arguments(*run), "-O2");
-        found.push_back(run->facts);
+        found.push_back(run->facts != nullptr ? *run->facts : run_facts{});
       }
       EXPECT_EQ(found, needed ? expected : std::vector<run_facts>(4));
     }

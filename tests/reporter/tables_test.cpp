@@ -268,6 +268,28 @@ TEST_F(tables, entries_keep_the_longest_name_and_argument_string_whole) {
   EXPECT_EQ(find_entry("abcdefghijklmno"), 0);
 }
 
+TEST_F(tables, find_held_gives_the_sorted_position_of_a_held_name_and_minus_one_otherwise) {
+  for (const char* name : {"wc", "EDIT", "A_B", "calc", "AAB"}) {
+    set_run(name, "", 10.0);
+    programs_.add_run(run_);
+  }
+  programs_.sort();
+  programs_.prepare_lookups();
+  struct held_case {
+    const char* name;
+    int position;
+  };
+  const held_case cases[] = {{"a_b", 0}, {"aab", 1},   {"CALC", 2}, {"edit", 3},
+                             {"WC", 4},  {"date", -1}, {"edi", -1}, {"editor", -1}};
+  for (const held_case& c : cases) {
+    set_run(c.name, "any", 1.0);
+    EXPECT_EQ(programs_.find_held(run_), c.position) << c.name;
+  }
+  EXPECT_EQ(program_lines(programs_),
+            (std::vector<std::string>{"A_B|1|10.00", "AAB|1|10.00", "calc|1|10.00", "EDIT|1|10.00",
+                                      "wc|1|10.00"}));
+}
+
 TEST_F(tables, clear_leaves_empty_tables) {
   tasks_.clear();
   programs_.clear();

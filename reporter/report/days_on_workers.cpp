@@ -1,0 +1,310 @@
+#include "reporter/report/days_on_workers.h"
+
+#include <cstddef>
+#include <deque>
+#include <exception>
+#include <future>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "reporter/read/logged_reading.h"
+#include "reporter/read/run_batch.h"
+#include "reporter/read/work_pool.h"
+
+namespace {
+
+// A job goes to the workers once it holds this many runs in whole days. A day whose runs
+// reach over more batches than this is counted alone, so that the batches held stay few.
+constexpr std::size_t runs_in_a_job = 1024;
+constexpr std::uint64_t most_batches_in_a_day = 4;
+
+// The date whose runs are being counted, as the start readings hold it: dates that differ
+// in form are different days even where their day numbers agree.
+struct open_day {
+  bool none = true;  ///< no run read yet; a flag, since a damaged line may hold any day number
+  logged_reading date;
+  std::uint32_t number = 0;
+
+  bool holds(const parsed_run& run) const {
+    return run.start_reading.day == date.day && run.start_reading.month == date.month &&
+           run.start_reading.year == date.year;
+  }
+  void take(const parsed_run& run) {
+    none = false;
+    date = run.start_reading;
+    number = run.start_day;
+  }
+};
+
+// Whole days for a worker, in log order, and the blocks it made of them.
+struct day_job {
+  struct day {
+    std::uint32_t number;
+    std::size_t runs_end;  ///< its runs end here; they begin where the day before ends
+  };
+  std::vector<const parsed_run*> runs;
+  std::vector<day> days;
+  std::uint64_t first_batch = 0;  ///< the held batch that its first run stands in
+
+  // What the worker made, read by the calling thread once the job's future is ready.
+  std::string blocks;
+  std::vector<std::size_t> block_ends;  ///< where each day's block ends, from the first on
+  bool needs_alone = false;             ///< the day after the blocks made needs the alone calls
+  std::exception_ptr failure;           ///< why the day after the blocks made failed
+};
+
+// What one worker counts a job in: its tally, and an output that appends to its text.
+struct counting_room {
+  std::unique_ptr<day_counter::tally> tally;
+  std::string text;
+  std::unique_ptr<report_output> out;
+};
+
+// The rest of a pass whose days go to the workers. The calling thread gathers the runs into
+// jobs, holds the batches they stand in, and writes each job's blocks in log order; a
+// worker counts a job in a room of its own. The rooms are made on the calling thread, one
+// for each job that may be under way.
+class day_pass {
+ public:
+  day_pass(master_log_reader& log, work_pool& pool, day_counter& days, report_output& out)
+      : log_(log), pool_(pool), days_(days), out_(out), most_pending_(pool.thread_count() + 1) {
+    for (std::size_t i = 0; i < most_pending_; ++i) {
+      auto room = std::make_unique<counting_room>();
+      room->tally = days_.make_tally();
+      room->out = out_.output_apart(room->text);
+      free_rooms_.push_back(room.get());
+      rooms_.push_back(std::move(room));
+    }
+  }
+  // No job may run once the pass is gone.
+  ~day_pass() { wait_for_all(); }
+  day_pass(const day_pass&) = delete;
+  day_pass& operator=(const day_pass&) = delete;
+
+  void run() {
+    days_.prepare_apart();
+    try {
+      run_batch batch;
+      while (log_.next(batch)) {
+        held_.push_back(std::move(batch));
+        const std::uint64_t batch_number = held_first_ + held_.size() - 1;
+        for (const parsed_run& run : held_.back().runs()) take_run(run, batch_number);
+        release_batches();
+      }
+    } catch (...) {
+      // The open day is not complete: its block is not written, the days before it are. A
+      // job that failed wrote the blocks before its failure, and nothing comes after them.
+      if (!job_failed_) {
+        if (!alone_) drop_open_day();
+        post();
+        write_all();
+      }
+      throw;
+    }
+    if (!open_.none) close_day();
+    post();
+    write_all();
+  }
+
+ private:
+  struct pending {
+    std::unique_ptr<day_job> job;
+    std::future<void> done;
+  };
+
+  void take_run(const parsed_run& run, std::uint64_t batch_number) {
+    if (open_.none || !open_.holds(run)) {
+      if (!open_.none) close_day();
+      open_.take(run);
+      day_first_batch_ = batch_number;
+      if (!gathering_) {
+        gathering_ = std::make_unique<day_job>();
+        gathering_->first_batch = batch_number;
+      }
+    }
+    if (!alone_ && batch_number - day_first_batch_ >= most_batches_in_a_day) go_alone();
+    if (alone_) {
+      days_.add_alone(run);
+    } else {
+      gathering_->runs.push_back(&run);
+    }
+  }
+
+  void close_day() {
+    if (alone_) {
+      days_.end_alone(open_.number, out_);
+      alone_ = false;
+      days_.prepare_apart();
+      return;
+    }
+    gathering_->days.push_back({open_.number, gathering_->runs.size()});
+    if (gathering_->runs.size() >= runs_in_a_job) post();
+  }
+
+  // The runs of the open day leave the job being gathered.
+  void drop_open_day() {
+    if (gathering_) {
+      gathering_->runs.resize(gathering_->days.empty() ? 0 : gathering_->days.back().runs_end);
+    }
+  }
+
+  // The open day is too long to hold: the days before it are written, then it is counted
+  // on this thread from its first run on, and every later run of it as it comes.
+  void go_alone() {
+    std::vector<const parsed_run*> open_runs;
+    if (gathering_) {
+      const std::size_t begin = gathering_->days.empty() ? 0 : gathering_->days.back().runs_end;
+      open_runs.assign(gathering_->runs.begin() + static_cast<std::ptrdiff_t>(begin),
+                       gathering_->runs.end());
+      drop_open_day();
+    }
+    post();
+    write_all();
+    alone_ = true;
+    for (const parsed_run* run : open_runs) days_.add_alone(*run);
+  }
+
+  // Hands the whole days gathered to a worker.
+  void post() {
+    std::unique_ptr<day_job> job = std::move(gathering_);
+    if (!job || job->days.empty()) return;
+    while (pending_.size() >= most_pending_) write_oldest();
+    day_job* const at = job.get();
+    std::future<void> done = pool_.submit(std::packaged_task<void()>([this, at] { count(*at); }));
+    pending_.push_back({std::move(job), std::move(done)});
+  }
+
+  // On a worker: the job's days, each in the room's tally, until one cannot be made apart.
+  void count(day_job& job) {
+    counting_room* room = nullptr;
+    {
+      std::lock_guard<std::mutex> lock(rooms_mutex_);
+      room = free_rooms_.back();
+      free_rooms_.pop_back();
+    }
+    room->text.clear();
+    std::size_t begin = 0;
+    try {
+      for (const day_job::day& day : job.days) {
+        const std::span<const parsed_run* const> runs(job.runs.data() + begin,
+                                                      day.runs_end - begin);
+        if (!days_.count_apart(*room->tally, day.number, runs, *room->out)) {
+          job.needs_alone = true;
+          break;
+        }
+        job.block_ends.push_back(room->text.size());
+        begin = day.runs_end;
+      }
+    } catch (...) {
+      job.failure = std::current_exception();
+    }
+    job.blocks.swap(room->text);
+    std::lock_guard<std::mutex> lock(rooms_mutex_);
+    free_rooms_.push_back(room);
+  }
+
+  // Waits for the oldest job and writes its blocks; the days it could not make are counted
+  // here, once no worker counts any more, or its failure ends the pass.
+  void write_oldest() {
+    pending oldest = std::move(pending_.front());
+    pending_.pop_front();
+    oldest.done.get();
+    day_job& job = *oldest.job;
+    std::string& blocks = job.blocks;
+    blocks.resize(job.block_ends.empty() ? 0 : job.block_ends.back());
+    if (!blocks.empty()) out_.write_made_apart(blocks);
+    if (job.failure) {
+      job_failed_ = true;
+      std::rethrow_exception(job.failure);
+    }
+    if (job.needs_alone) {
+      wait_for_all();
+      std::size_t begin =
+          job.block_ends.size() > 0 ? job.days[job.block_ends.size() - 1].runs_end : 0;
+      for (std::size_t d = job.block_ends.size(); d < job.days.size(); ++d) {
+        for (std::size_t r = begin; r < job.days[d].runs_end; ++r) days_.add_alone(*job.runs[r]);
+        days_.end_alone(job.days[d].number, out_);
+        begin = job.days[d].runs_end;
+      }
+      days_.prepare_apart();
+    }
+    release_batches();
+  }
+
+  void write_all() {
+    while (!pending_.empty()) write_oldest();
+  }
+
+  void wait_for_all() {
+    for (pending& p : pending_) {
+      if (p.done.valid()) p.done.wait();
+    }
+  }
+
+  // Lets go of the batches that no job and no gathered day stands in any more.
+  void release_batches() {
+    std::uint64_t needed = held_first_ + held_.size();
+    if (!pending_.empty()) needed = pending_.front().job->first_batch;
+    if (gathering_ && !gathering_->runs.empty() && gathering_->first_batch < needed) {
+      needed = gathering_->first_batch;
+    }
+    if (!alone_ && !open_.none && day_first_batch_ < needed) needed = day_first_batch_;
+    while (held_first_ < needed && !held_.empty()) {
+      held_.pop_front();
+      ++held_first_;
+    }
+  }
+
+  master_log_reader& log_;
+  work_pool& pool_;
+  day_counter& days_;
+  report_output& out_;
+  const std::size_t most_pending_;
+
+  std::vector<std::unique_ptr<counting_room>> rooms_;
+  std::mutex rooms_mutex_;
+  std::vector<counting_room*> free_rooms_;
+
+  // The calling thread's own.
+  std::deque<run_batch> held_;
+  std::uint64_t held_first_ = 0;  ///< the number of the first batch held
+  std::deque<pending> pending_;   ///< posted and not yet written, in log order
+  std::unique_ptr<day_job> gathering_;
+  open_day open_;
+  std::uint64_t day_first_batch_ = 0;
+  bool alone_ = false;       ///< the open day is counted alone
+  bool job_failed_ = false;  ///< a job's failure ends the pass
+};
+
+// Every day counted on the calling thread, run by run.
+void count_days_alone(master_log_reader& log, day_counter& days, report_output& out) {
+  open_day open;
+  run_batch batch;
+  while (log.next(batch)) {
+    for (const parsed_run& run : batch.runs()) {
+      if (open.none || !open.holds(run)) {
+        if (!open.none) days.end_alone(open.number, out);
+        open.take(run);
+      }
+      days.add_alone(run);
+    }
+  }
+  if (!open.none) days.end_alone(open.number, out);
+}
+
+}  // namespace
+
+void count_days(master_log_reader& log, const pass_needs& needs, day_counter& days,
+                report_output& out) {
+  log.open(needs);
+  std::string probe;
+  work_pool* const pool = log.pool();
+  if (pool != nullptr && out.output_apart(probe) != nullptr) {
+    day_pass(log, *pool, days, out).run();
+  } else {
+    count_days_alone(log, days, out);
+  }
+  log.close();
+}
