@@ -1,5 +1,6 @@
 #include "reporter/report/days_on_workers.h"
 
+#include <atomic>
 #include <cstddef>
 #include <deque>
 #include <exception>
@@ -47,6 +48,10 @@ struct day_job {
   std::vector<const parsed_run*> runs;
   std::vector<day> days;
   std::uint64_t first_batch = 0;  ///< the held batch that its first run stands in
+  /// Whichever thread sets it first counts the job: a worker, or the calling thread once
+  /// the job is the next to write, so that it never waits for a worker not yet begun.
+  std::atomic<bool> taken{false};
+  bool counted_here = false;  ///< the calling thread took it
 
   // What the worker made, read by the calling thread once the job's future is ready.
   std::string blocks;
@@ -78,8 +83,13 @@ class day_pass {
       rooms_.push_back(std::move(room));
     }
   }
-  // No job may run once the pass is gone.
-  ~day_pass() { wait_for_all(); }
+  // No job may be counted once the pass is gone: the jobs no worker took are taken here and
+  // dropped, and a task whose job it did not count needs nothing of the pass.
+  ~day_pass() {
+    for (pending& p : pending_) {
+      if (p.job->taken.exchange(true) && !p.job->counted_here) p.done.wait();
+    }
+  }
   day_pass(const day_pass&) = delete;
   day_pass& operator=(const day_pass&) = delete;
 
@@ -109,8 +119,9 @@ class day_pass {
   }
 
  private:
+  // A job posted, which its task shares: the task may run after the job is written.
   struct pending {
-    std::unique_ptr<day_job> job;
+    std::shared_ptr<day_job> job;
     std::future<void> done;
   };
 
@@ -168,11 +179,12 @@ class day_pass {
 
   // Hands the whole days gathered to a worker.
   void post() {
-    std::unique_ptr<day_job> job = std::move(gathering_);
+    std::shared_ptr<day_job> job = std::move(gathering_);
     if (!job || job->days.empty()) return;
     while (pending_.size() >= most_pending_) write_oldest();
-    day_job* const at = job.get();
-    std::future<void> done = pool_.submit(std::packaged_task<void()>([this, at] { count(*at); }));
+    std::future<void> done = pool_.submit(std::packaged_task<void()>([this, job] {
+      if (!job->taken.exchange(true)) count(*job);
+    }));
     pending_.push_back({std::move(job), std::move(done)});
   }
 
@@ -210,7 +222,7 @@ class day_pass {
   void write_oldest() {
     pending oldest = std::move(pending_.front());
     pending_.pop_front();
-    oldest.done.get();
+    finish_count(oldest);
     day_job& job = *oldest.job;
     std::string& blocks = job.blocks;
     blocks.resize(job.block_ends.empty() ? 0 : job.block_ends.back());
@@ -220,7 +232,8 @@ class day_pass {
       std::rethrow_exception(job.failure);
     }
     if (job.needs_alone) {
-      wait_for_all();
+      // The table may change only when no worker looks into it.
+      for (pending& p : pending_) finish_count(p);
       std::size_t begin =
           job.block_ends.size() > 0 ? job.days[job.block_ends.size() - 1].runs_end : 0;
       for (std::size_t d = job.block_ends.size(); d < job.days.size(); ++d) {
@@ -237,9 +250,15 @@ class day_pass {
     while (!pending_.empty()) write_oldest();
   }
 
-  void wait_for_all() {
-    for (pending& p : pending_) {
-      if (p.done.valid()) p.done.wait();
+  // Counts the job here when no worker has taken it, or waits for the worker that has.
+  void finish_count(pending& p) {
+    day_job& job = *p.job;
+    if (job.counted_here) return;
+    if (!job.taken.exchange(true)) {
+      count(job);
+      job.counted_here = true;
+    } else {
+      p.done.wait();
     }
   }
 
