@@ -133,12 +133,18 @@ std::string iso_date(const civil_date& date) {
   return text;
 }
 
-std::string iso_time(const logged_reading& reading) {
-  char text[80];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%02d", 1900 + reading.year,
-                reading.month, reading.day, reading.hours, reading.minutes, reading.seconds,
-                reading.hundredths);
-  return text;
+std::string iso_time(const logged_reading& reading, std::optional<long long> utc_offset) {
+  char text[96];
+  int length = std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%02d",
+                             1900 + reading.year, reading.month, reading.day, reading.hours,
+                             reading.minutes, reading.seconds, reading.hundredths);
+  if (utc_offset && *utc_offset % 60 == 0) {
+    const long long minutes = (*utc_offset < 0 ? -*utc_offset : *utc_offset) / 60;
+    length += std::snprintf(text + length, sizeof text - static_cast<std::size_t>(length),
+                            "%c%02lld:%02lld", *utc_offset < 0 ? '-' : '+', minutes / 60,
+                            minutes % 60);
+  }
+  return std::string(text, static_cast<std::size_t>(length));
 }
 
 std::string page_text(const char* text) {
