@@ -76,7 +76,9 @@ installed=1
 dpkg -L wexo >"$work/files"
 for file in /usr/share/man/man1/wexo.1.gz /usr/share/man/man1/wexa.1.gz \
     /usr/share/doc/wexo/copyright /usr/share/doc/wexo/changelog.gz \
-    /usr/lib/systemd/system/wexo-power.service /usr/lib/systemd/user/wexo-session.service \
+    /usr/lib/systemd/system/wexo-power.service /usr/lib/systemd/system/wexo-sleep.service \
+    /usr/lib/systemd/system/wexo-alive.service /usr/lib/systemd/system/wexo-alive.timer \
+    /usr/lib/systemd/user/wexo-session.service \
     /usr/share/bash-completion/completions/wexo /usr/share/bash-completion/completions/wexa; do
   grep -qx "$file" "$work/files" || { echo "package: $file missing" >&2; exit 1; }
 done
@@ -84,9 +86,15 @@ for unit in /usr/lib/systemd/system/wexo-power.service /usr/lib/systemd/user/wex
   grep -qx 'ExecStart=/usr/bin/wexo -on' "$unit" ||
     { echo "package: $unit does not run /usr/bin/wexo -on" >&2; exit 1; }
 done
-# The package enables the system unit, also where systemd does not run (a chroot, a container).
+grep -qx 'ExecStart=/usr/bin/wexo --alive' /usr/lib/systemd/system/wexo-alive.service ||
+  { echo "package: wexo-alive.service does not run /usr/bin/wexo --alive" >&2; exit 1; }
+# The package enables the power unit and with it the sleep unit, also where systemd does not
+# run (a chroot, a container).
 wants=/etc/systemd/system/multi-user.target.wants/wexo-power.service
-[ -L "$wants" ] || { echo "package: wexo-power.service not enabled ($wants missing)" >&2; exit 1; }
+sleep_wants=/etc/systemd/system/sleep.target.wants/wexo-sleep.service
+for link in "$wants" "$sleep_wants"; do
+  [ -L "$link" ] || { echo "package: $(basename "$link") not enabled ($link missing)" >&2; exit 1; }
+done
 if [ -d /run/systemd/system ]; then
   systemctl is-active --quiet wexo-power.service ||
     { echo "package: wexo-power.service not started" >&2; exit 1; }
@@ -109,13 +117,15 @@ grep -q '^	true twas executed 1 time for ' "$work/report.txt" ||
 
 echo "+ dpkg -r wexo"
 "${as_root[@]}" dpkg -r wexo
-for program in /usr/bin/wexo /usr/bin/wexa /usr/lib/systemd/system/wexo-power.service; do
+for program in /usr/bin/wexo /usr/bin/wexa /usr/lib/systemd/system/wexo-power.service \
+    /usr/lib/systemd/system/wexo-sleep.service /usr/lib/systemd/system/wexo-alive.timer; do
   [ ! -e "$program" ] || { echo "package: $program left behind by dpkg -r" >&2; exit 1; }
 done
 echo "+ dpkg -P wexo"
 "${as_root[@]}" dpkg -P wexo
 installed=0
-for link in "$wants" /etc/systemd/system/wexo-power.service; do
+for link in "$wants" "$sleep_wants" /etc/systemd/system/wexo-power.service \
+    /etc/systemd/system/wexo-sleep.service; do
   [ ! -L "$link" ] || { echo "package: $link left behind by dpkg -P" >&2; exit 1; }
 done
 echo "package: built, checked, installed, ran, removed and purged $(basename "$deb")"

@@ -74,7 +74,12 @@ install(FILES ${PROJECT_SOURCE_DIR}/completion/_wexo ${PROJECT_SOURCE_DIR}/compl
 # The units start the installed wexo by its full path, and the prefix is known only when
 # installing (cmake --install --prefix, or /usr for the package), so they are written then,
 # straight into the destination: installs into several prefixes at once share no file.
+# The power unit brings the others of the system along: the sleep unit (enabled with it) and
+# the timer of wexo --alive with its service (started by it).
 foreach(unit wexo-power.service:${WEXO_SYSTEMD_SYSTEM_UNIT_DIR}
+             wexo-sleep.service:${WEXO_SYSTEMD_SYSTEM_UNIT_DIR}
+             wexo-alive.service:${WEXO_SYSTEMD_SYSTEM_UNIT_DIR}
+             wexo-alive.timer:${WEXO_SYSTEMD_SYSTEM_UNIT_DIR}
              wexo-session.service:${WEXO_SYSTEMD_USER_UNIT_DIR})
   string(REPLACE ":" ";" unit ${unit})
   list(GET unit 0 unit_name)
@@ -123,7 +128,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
 set(CPACK_COMPONENTS_ALL Unspecified)
-# Enable and start the system unit on install, stop and disable it on removal.
+# Enable and start the system units on install, stop and disable them on removal.
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
     ${PROJECT_SOURCE_DIR}/packaging/debian/postinst
     ${PROJECT_SOURCE_DIR}/packaging/debian/prerm

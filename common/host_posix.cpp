@@ -9,10 +9,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <iterator>
+#include <string_view>
+#include <vector>
 
 #include "common/host.h"
 
@@ -56,8 +59,8 @@ std::int64_t steady_nanoseconds() {
 
 namespace {
 
-// The command that SIGHUP and SIGTERM are passed on to while it runs, or 0. A signal
-// handler can reach nothing but static storage.
+// The command that the signals in passed_on_signals are passed on to while it runs, or 0.
+// A signal handler can reach nothing but static storage.
 volatile sig_atomic_t signalled_command = 0;
 
 void pass_on(int signal) {
@@ -65,40 +68,61 @@ void pass_on(int signal) {
   if (command > 0) kill(command, signal);
 }
 
-// The signal handling while a command runs. SIGINT and SIGQUIT, which the terminal sends to
-// the command itself, are ignored, as system() does. SIGHUP (a closed terminal) and SIGTERM
-// would end the logger before it writes the record: they are passed on to the command,
-// unless they were ignored already (nohup), which the command then inherits. They are held
-// back until the command is known, and again once it has ended, to the logger's end: the
-// record is still written, and the logger ends with the command's status.
+// The signals that would end the logger before it writes the record and that nothing but
+// a request to end makes: the command gets them instead. Those that fault (SIGSEGV, ...)
+// or stop keep their defaults.
+constexpr int passed_on_signals[] = {SIGHUP,    SIGTERM, SIGUSR1, SIGUSR2, SIGALRM,
+                                     SIGVTALRM, SIGPROF, SIGXCPU, SIGPIPE,
+#ifdef SIGPOLL
+                                     SIGPOLL
+#endif
+};
+
+// The signals ignored while the command runs: the terminal sends SIGINT and SIGQUIT to the
+// command itself, as system() has it; SIGXFSZ is ignored by the logger anyway, so that a
+// write past the file size limit fails instead.
+constexpr int ignored_signals[] = {SIGINT, SIGQUIT, SIGXFSZ};
+
+// The signal handling while a command runs: the signals above, and SIGCHLD at its default,
+// since an ignored SIGCHLD would leave no status to wait for. A passed-on signal that the
+// logger was started with ignored (nohup) stays ignored, and the command inherits that.
+// The passed-on signals are held back until the command is known, and again once it has
+// ended, to the logger's end: the record is still written, and the logger ends as the
+// command ended. The command starts with the handling and the mask the logger found.
 class command_signals {
  public:
   command_signals() {
     sigemptyset(&passed_on_);
-    sigaddset(&passed_on_, SIGHUP);
-    sigaddset(&passed_on_, SIGTERM);
+    for (const int signal : passed_on_signals) sigaddset(&passed_on_, signal);
     sigprocmask(SIG_BLOCK, &passed_on_, &saved_mask_);
+    running_mask_ = saved_mask_;
+    for (const int signal : passed_on_signals) sigdelset(&running_mask_, signal);
 
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
+    struct sigaction by_default {};
+    by_default.sa_handler = SIG_DFL;
+    sigemptyset(&by_default.sa_mask);
     struct sigaction forward {};
     forward.sa_handler = pass_on;
     forward.sa_mask = passed_on_;
     forward.sa_flags = SA_RESTART;
-    for (std::size_t i = 0; i < std::size(handled); ++i) {
-      sigaction(handled[i], nullptr, &saved_[i]);
-      const bool interrupt = handled[i] == SIGINT || handled[i] == SIGQUIT;
-      if (interrupt) {
-        sigaction(handled[i], &ignore, nullptr);
-      } else if (saved_[i].sa_handler != SIG_IGN) {
-        sigaction(handled[i], &forward, nullptr);
-      }
+    std::size_t i = 0;
+    for (const int signal : ignored_signals) {
+      sigaction(signal, nullptr, &saved_[i++]);
+      sigaction(signal, &ignore, nullptr);
     }
+    for (const int signal : passed_on_signals) {
+      sigaction(signal, nullptr, &saved_[i]);
+      if (saved_[i++].sa_handler != SIG_IGN) sigaction(signal, &forward, nullptr);
+    }
+    sigaction(SIGCHLD, nullptr, &saved_[i]);
+    sigaction(SIGCHLD, &by_default, nullptr);
   }
   ~command_signals() {
     ended();
-    for (std::size_t i = 0; i < std::size(handled); ++i) sigaction(handled[i], &saved_[i], nullptr);
+    restore_handling();
   }
   command_signals(const command_signals&) = delete;
   command_signals& operator=(const command_signals&) = delete;
@@ -106,7 +130,7 @@ class command_signals {
   // The command runs: what was held back, and every signal from now on, goes on to it.
   void started(pid_t command) {
     signalled_command = command;
-    sigprocmask(SIG_SETMASK, &saved_mask_, nullptr);
+    sigprocmask(SIG_SETMASK, &running_mask_, nullptr);
   }
 
   // The command has ended: nothing is passed on any more.
@@ -118,15 +142,22 @@ class command_signals {
   // In the child, before it starts the command: the handling and the mask that the logger
   // found, for the command to inherit.
   void restore_in_child() const {
-    for (std::size_t i = 0; i < std::size(handled); ++i) sigaction(handled[i], &saved_[i], nullptr);
+    restore_handling();
     sigprocmask(SIG_SETMASK, &saved_mask_, nullptr);
   }
 
  private:
-  static constexpr int handled[] = {SIGINT, SIGQUIT, SIGHUP, SIGTERM};
-  struct sigaction saved_[std::size(handled)]{};
+  void restore_handling() const {
+    std::size_t i = 0;
+    for (const int signal : ignored_signals) sigaction(signal, &saved_[i++], nullptr);
+    for (const int signal : passed_on_signals) sigaction(signal, &saved_[i++], nullptr);
+    sigaction(SIGCHLD, &saved_[i], nullptr);
+  }
+
+  struct sigaction saved_[std::size(ignored_signals) + std::size(passed_on_signals) + 1]{};
   sigset_t passed_on_{};
   sigset_t saved_mask_{};
+  sigset_t running_mask_{};  ///< the mask found, without the passed-on signals
 };
 
 // Starts one program file; returns 0 and the child's pid, or the error of the attempt.
@@ -135,9 +166,7 @@ class command_signals {
 // nothing but system calls. It gets back the signal handling that the logger found.
 // (posix_spawn would visit every signal's handling in the child, which costs more than all
 // the rest of starting it.)
-int spawn_file(const std::string& path, char* const argv[], const command_signals& signals,
-               pid_t& child) {
-  const char* const file = path.c_str();
+int spawn_file(const char* file, char* const argv[], const command_signals& signals, pid_t& child) {
   volatile int start_error = 0;
   const pid_t pid = vfork();
   if (pid == 0) {
@@ -156,6 +185,52 @@ int spawn_file(const std::string& path, char* const argv[], const command_signal
   return 0;
 }
 
+// Whether a file that the system will not start looks like a program rather than a text:
+// its first line holds a NUL byte, or it begins with the magic number of an executable
+// (ELF, a DOS or Windows MZ, Mach-O). One that cannot be read counts as a program too,
+// since no shell could read it either.
+bool looks_binary(const char* path) {
+  const int descriptor = ::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (descriptor < 0) return true;
+  unsigned char head[512];
+  ssize_t count = -1;
+  do {
+    count = read(descriptor, head, sizeof head);
+  } while (count < 0 && errno == EINTR);
+  close(descriptor);
+  if (count < 0) return true;
+  const std::string_view text(reinterpret_cast<const char*>(head), static_cast<std::size_t>(count));
+  static constexpr std::string_view magic_numbers[] = {
+      "\x7f"
+      "ELF",
+      "MZ",
+      "\xfe\xed\xfa\xce",
+      "\xfe\xed\xfa\xcf",
+      "\xce\xfa\xed\xfe",
+      "\xcf\xfa\xed\xfe",
+      "\xca\xfe\xba\xbe",
+  };
+  for (const std::string_view magic : magic_numbers) {
+    if (text.starts_with(magic)) return true;
+  }
+  return text.substr(0, text.find('\n')).find('\0') != std::string_view::npos;
+}
+
+// Starts one program file; a text file that the system refuses for want of a "#!" line
+// (ENOEXEC) is run by /bin/sh with the file's path and the arguments, as shells and
+// execvp do. A file that looks like a program keeps ENOEXEC.
+int spawn_program(const std::string& path, char* const argv[], const command_signals& signals,
+                  pid_t& child) {
+  const int result = spawn_file(path.c_str(), argv, signals, child);
+  if (result != ENOEXEC || looks_binary(path.c_str())) return result;
+  std::string shell = "/bin/sh";
+  std::string script = path;
+  std::vector<char*> shell_argv{shell.data(), script.data()};
+  for (char* const* word = argv + 1; *word != nullptr; ++word) shell_argv.push_back(*word);
+  shell_argv.push_back(nullptr);
+  return spawn_file(shell.c_str(), shell_argv.data(), signals, child) == 0 ? 0 : ENOEXEC;
+}
+
 // An attempt that fails like this goes on to the next directory of PATH.
 bool search_goes_on(int error) { return error == ENOENT || error == ENOTDIR || error == EACCES; }
 
@@ -172,7 +247,7 @@ int missing_file_error(const std::string& path) {
 int spawn_command(const std::string& name, char* const argv[], const command_signals& signals,
                   pid_t& child) {
   if (name.empty()) return ENOENT;
-  if (name.find('/') != std::string::npos) return spawn_file(name, argv, signals, child);
+  if (name.find('/') != std::string::npos) return spawn_program(name, argv, signals, child);
 
   const char* path_value = std::getenv("PATH");
   if (path_value == nullptr) return ENOENT;
@@ -186,7 +261,7 @@ int spawn_command(const std::string& name, char* const argv[], const command_sig
     candidate += '/';
     candidate += name;
     int result = missing_file_error(candidate);
-    if (result == 0) result = spawn_file(candidate, argv, signals, child);
+    if (result == 0) result = spawn_program(candidate, argv, signals, child);
     if (!search_goes_on(result)) return result;
     if (result == EACCES && first_denial == 0) first_denial = EACCES;
     if (end == path_list.size()) break;
@@ -199,6 +274,29 @@ int exit_code_of(int status) {
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
   return 255;
+}
+
+// CPU time cut to hundredths of a second.
+std::int64_t hundredths_of(const timeval& time) {
+  return static_cast<std::int64_t>(time.tv_sec) * 100 + time.tv_usec / 10'000;
+}
+
+// What the status and the resource use of an ended command tell.
+run_facts facts_of(int status, const rusage& usage) {
+  run_facts facts;
+  if (WIFSIGNALED(status)) {
+    facts.signal = static_cast<std::uint32_t>(WTERMSIG(status));
+  } else {
+    facts.exit_status = static_cast<std::uint32_t>(exit_code_of(status));
+  }
+  facts.user_hundredths = hundredths_of(usage.ru_utime);
+  facts.system_hundredths = hundredths_of(usage.ru_stime);
+#ifdef __APPLE__
+  facts.max_rss_kib = static_cast<std::uint64_t>(usage.ru_maxrss) / 1024;  // bytes there
+#else
+  facts.max_rss_kib = static_cast<std::uint64_t>(usage.ru_maxrss);  // KiB on Linux and BSD
+#endif
+  return facts;
 }
 
 }  // namespace
@@ -224,21 +322,47 @@ run_outcome run_and_wait(const std::string& command_name,
   }
   while_the_command_runs.started(child);
   // The child is waited for without reaping it, so that no signal can be passed on to
-  // another process that gets its pid; then it is reaped.
+  // another process that gets its pid; then it is reaped, with what it used.
   siginfo_t ended{};
   while (waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
   }
   while_the_command_runs.ended();
   int status = 0;
-  while (waitpid(child, &status, 0) < 0) {
+  rusage usage{};
+  outcome.started = true;
+  while (wait4(child, &status, 0, &usage) < 0) {
     if (errno != EINTR) {
-      status = 0xff00;  // the child is gone without a status: report 255
-      break;
+      // The child is gone without a status: report 255, and nothing of what it used.
+      outcome.exit_code = 255;
+      outcome.facts.exit_status = 255;
+      return outcome;
     }
   }
-  outcome.started = true;
   outcome.exit_code = exit_code_of(status);
+  outcome.facts = facts_of(status, usage);
   return outcome;
+}
+
+void end_as_the_command_ended(const run_outcome& outcome) {
+  if (!outcome.started || !outcome.facts.signal) return;
+  const int signal = static_cast<int>(*outcome.facts.signal);
+  std::fflush(nullptr);
+  // The command wrote its own core file where it was to; the logger writes none.
+  rlimit no_core{};
+  getrlimit(RLIMIT_CORE, &no_core);
+  no_core.rlim_cur = 0;
+  setrlimit(RLIMIT_CORE, &no_core);
+  struct sigaction by_default {};
+  by_default.sa_handler = SIG_DFL;
+  sigemptyset(&by_default.sa_mask);
+  sigaction(signal, &by_default, nullptr);
+  sigset_t that_signal;
+  sigemptyset(&that_signal);
+  sigaddset(&that_signal, signal);
+  // Pending at once, so that it is delivered as soon as it is unblocked.
+  kill(getpid(), signal);
+  sigprocmask(SIG_UNBLOCK, &that_signal, nullptr);
+  // Still here: the signal's default action does not end a process.
 }
 
 bool is_command_path(const std::string& first_argument) {
@@ -258,6 +382,35 @@ std::string join_arguments(const std::vector<std::string>& arguments) {
 }
 
 std::string describe_error(int error_kind) { return std::strerror(error_kind); }
+
+std::string run_failure_reason(const std::string& command_name, int error_kind) {
+  // A directory cannot be run (EACCES); the first file of that name along PATH is the one
+  // that the search stopped at first.
+  if (error_kind == EACCES && !command_name.empty()) {
+    std::vector<std::string> candidates;
+    const char* path_value = std::getenv("PATH");
+    if (command_name.find('/') != std::string::npos) {
+      candidates.push_back(command_name);
+    } else if (path_value != nullptr) {
+      const std::string_view path_list(path_value);
+      for (std::size_t start = 0;;) {
+        const std::size_t end = std::min(path_list.find(':', start), path_list.size());
+        const std::string_view entry = path_list.substr(start, end - start);
+        candidates.push_back((entry.empty() ? std::string(".") : std::string(entry)) + '/' +
+                             command_name);
+        if (end == path_list.size()) break;
+        start = end + 1;
+      }
+    }
+    for (const std::string& candidate : candidates) {
+      struct stat info;
+      if (stat(candidate.c_str(), &info) != 0) continue;
+      if (S_ISDIR(info.st_mode)) return std::strerror(EISDIR);
+      break;
+    }
+  }
+  return describe_error(error_kind);
+}
 
 void report_failed_writes() {
   signal(SIGPIPE, SIG_IGN);
@@ -291,194 +444,6 @@ std::string reporter_log_path(const std::string& directory, std::string_view fil
   if (path.empty() || path.back() != '/') path += '/';
   path += file_name;
   return path;
-}
-
-namespace {
-
-// Every open of a log: for appending, kept from the commands, never the controlling
-// terminal, and not waiting for a reader when it is a FIFO (which is then refused).
-constexpr int log_open_flags = O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-
-// A directory that others than its owner may write in and that is sticky, like /tmp: there
-// another user may plant a file or a link under the log's name.
-bool shared_sticky(const struct stat& directory) {
-  return (directory.st_mode & S_ISVTX) != 0 && (directory.st_mode & (S_IWGRP | S_IWOTH)) != 0;
-}
-
-// The rule of the kernel's protected_symlinks and protected_regular, checked here because
-// many systems turn them off: in a shared sticky directory only what belongs to the user or
-// to the directory's owner is followed or opened.
-bool trusted_owner(const struct stat& directory, uid_t owner) {
-  return !shared_sticky(directory) || owner == geteuid() || owner == directory.st_uid;
-}
-
-// Moves a descriptor above the standard streams. When the logger was started with one of
-// them closed, a file opened in its place would take what is written there: the run report
-// would land in the log.
-int above_standard_streams(int descriptor) {
-  if (descriptor < 0 || descriptor > STDERR_FILENO) return descriptor;
-  const int moved = fcntl(descriptor, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-  const int error = errno;
-  close(descriptor);
-  errno = error;
-  return moved;
-}
-
-// Opens for reading and appending (reading tells whether the file ends in a line end), or
-// for appending alone when the file may not be read.
-int open_for_append(int directory, const char* name, int flags, mode_t mode) {
-  const int descriptor = openat(directory, name, O_RDWR | log_open_flags | flags, mode);
-  if (descriptor >= 0 || errno != EACCES) return descriptor;
-  return openat(directory, name, O_WRONLY | log_open_flags | flags, mode);
-}
-
-// Whether what was opened may take the log: a regular file, in a shared sticky directory
-// only one of a trusted owner unless the logger made it or a trusted link led to it; or a
-// character device such as /dev/null. A FIFO, a socket or a directory is refused.
-bool acceptable(int descriptor, const struct stat& directory, bool vouched_for) {
-  struct stat info;
-  if (fstat(descriptor, &info) != 0) return false;
-  if (S_ISREG(info.st_mode)) return vouched_for || trusted_owner(directory, info.st_uid);
-  return S_ISCHR(info.st_mode);
-}
-
-// Opens the log `name` in the directory: an existing one, or with `create` a new one of the
-// given mode. The checks are made on what was opened: the name is first opened without
-// following a link; a link is followed only when its owner is trusted. -1 with errno set
-// when it cannot be opened or is refused.
-int open_log_in(int directory, const std::string& name, bool create, mode_t mode) {
-  struct stat directory_info;
-  if (fstat(directory, &directory_info) != 0) return -1;
-  // A few rounds, for a name that another process makes or changes in between.
-  for (int round = 0; round < 4; ++round) {
-    bool vouched_for = false;
-    int descriptor = open_for_append(directory, name.c_str(), O_NOFOLLOW, 0);
-    if (descriptor < 0 && errno == ELOOP) {
-      struct stat link;
-      if (fstatat(directory, name.c_str(), &link, AT_SYMLINK_NOFOLLOW) != 0) continue;
-      if (!S_ISLNK(link.st_mode)) continue;
-      if (!trusted_owner(directory_info, link.st_uid)) {
-        errno = EACCES;
-        return -1;
-      }
-      descriptor = open_for_append(directory, name.c_str(), create ? O_CREAT : 0, mode);
-      vouched_for = true;
-    } else if (descriptor < 0 && errno == ENOENT && create) {
-      descriptor = open_for_append(directory, name.c_str(), O_CREAT | O_EXCL | O_NOFOLLOW, mode);
-      if (descriptor < 0 && errno == EEXIST) continue;
-      vouched_for = true;
-    }
-    if (descriptor < 0) return -1;
-    if (!acceptable(descriptor, directory_info, vouched_for)) {
-      close(descriptor);
-      errno = EACCES;
-      return -1;
-    }
-    fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
-    return above_standard_streams(descriptor);
-  }
-  errno = ELOOP;
-  return -1;
-}
-
-// Whether a line appended now would need a line end in front: the file is a regular one
-// whose last byte is not a line end. A file that cannot be read is taken as whole. Another
-// logger's record may be half in the file for a moment (a write across a page grows the
-// file twice), so a last byte that is not a line end counts only once the size holds still.
-bool ends_torn(int descriptor, struct stat& info) {
-  for (int look = 0; look < 5; ++look) {
-    if (!S_ISREG(info.st_mode) || info.st_size == 0) return false;
-    char last = '\n';
-    if (pread(descriptor, &last, 1, info.st_size - 1) != 1 || last == '\n') return false;
-    const off_t seen = info.st_size;
-    const timespec moment{0, 2'000'000};
-    nanosleep(&moment, nullptr);
-    if (fstat(descriptor, &info) != 0) return false;
-    if (info.st_size == seen) return true;
-  }
-  return true;
-}
-
-// Takes a write lock on the whole log for the look at how it ends and the append after it,
-// so that two loggers that meet one torn last line do not both put a line end after it (an
-// empty line, which no report reads). Readers take no lock and are not held up. The wait
-// is bounded (about a second) so that a writer that keeps the lock, stuck or on purpose,
-// delays the record but never stops it; where the file cannot be locked (a device, a file
-// system without locks) the logger does without. Closing the file gives the lock back.
-void lock_for_append(int descriptor) {
-  struct flock whole_file {};
-  whole_file.l_type = F_WRLCK;
-  whole_file.l_whence = SEEK_SET;
-  for (int attempt = 0; attempt < 1000; ++attempt) {
-    if (fcntl(descriptor, F_SETLK, &whole_file) == 0) return;
-    if (errno != EACCES && errno != EAGAIN && errno != EINTR) return;
-    const timespec moment{0, 1'000'000};
-    nanosleep(&moment, nullptr);
-  }
-}
-
-// Whether `size` more bytes stay within the file size limit; a write across it would store
-// a part of the line.
-bool within_size_limit(const struct stat& info, std::size_t size) {
-  if (!S_ISREG(info.st_mode)) return true;
-  rlimit limit{};
-  if (getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return true;
-  return static_cast<rlim_t>(info.st_size) + size <= limit.rlim_cur;
-}
-
-}  // namespace
-
-append_file::~append_file() {
-  if (descriptor_ >= 0) close(descriptor_);
-  if (directory_ >= 0) close(directory_);
-}
-
-bool append_file::reserve(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  const std::string directory = slash == std::string::npos ? "."
-                                : slash == 0               ? "/"
-                                                           : path.substr(0, slash);
-  name_ = slash == std::string::npos ? path : path.substr(slash + 1);
-#ifdef O_PATH
-  directory_ = ::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-#else
-  directory_ = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-#endif
-  directory_ = above_standard_streams(directory_);
-  if (directory_ < 0) return false;
-  descriptor_ = open_log_in(directory_, name_, false, 0);
-  if (descriptor_ >= 0) return true;
-  if (errno != ENOENT) return false;
-  return faccessat(directory_, ".", W_OK | X_OK, AT_EACCESS) == 0;
-}
-
-bool append_file::open() {
-  if (descriptor_ >= 0) return true;
-  if (directory_ < 0) return false;
-  const mode_t mode = mode_ == new_log_mode::private_to_user ? 0600 : 0666;
-  descriptor_ = open_log_in(directory_, name_, true, mode);
-  return descriptor_ >= 0;
-}
-
-bool append_file::write_line_and_close(std::string_view line) {
-  lock_for_append(descriptor_);
-  struct stat info {};
-  fstat(descriptor_, &info);
-  std::string record;
-  record.reserve(line.size() + 2);
-  if (ends_torn(descriptor_, info)) record += '\n';
-  record += line;
-  record += '\n';
-  ssize_t written = -1;
-  if (within_size_limit(info, record.size())) {
-    do {
-      written = write(descriptor_, record.data(), record.size());
-    } while (written < 0 && errno == EINTR);
-  }
-  const bool whole = written == static_cast<ssize_t>(record.size());
-  const bool closed = close(descriptor_) == 0;
-  descriptor_ = -1;
-  return whole && closed;
 }
 
 // O_NONBLOCK keeps the open from waiting for a writer on a FIFO; what was opened is then

@@ -1,5 +1,7 @@
 #include <io.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <psapi.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -188,6 +190,31 @@ void append_argument(std::string& line, const std::string& argument) {
   line += '"';
 }
 
+// A time of GetProcessTimes, in units of 100 nanoseconds, cut to hundredths of a second.
+std::int64_t hundredths_of(const FILETIME& time) {
+  const std::uint64_t units =
+      (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+  return static_cast<std::int64_t>(units / 100'000);
+}
+
+// What an ended command's whole exit code, times and peak working set tell; a figure the
+// system does not give is left out.
+run_facts facts_of(HANDLE process, DWORD exit_code) {
+  run_facts facts;
+  facts.exit_status = exit_code;
+  FILETIME created{}, exited{}, kernel{}, user{};
+  if (GetProcessTimes(process, &created, &exited, &kernel, &user)) {
+    facts.user_hundredths = hundredths_of(user);
+    facts.system_hundredths = hundredths_of(kernel);
+  }
+  PROCESS_MEMORY_COUNTERS memory{};
+  memory.cb = sizeof memory;
+  if (GetProcessMemoryInfo(process, &memory, sizeof memory)) {
+    facts.max_rss_kib = memory.PeakWorkingSetSize / 1024;
+  }
+  return facts;
+}
+
 }  // namespace
 
 run_outcome run_and_wait(const std::string& command_name,
@@ -214,11 +241,14 @@ run_outcome run_and_wait(const std::string& command_name,
       !GetExitCodeProcess(child.hProcess, &exit_code)) {
     exit_code = 255;  // the child is gone without a status
   }
-  CloseHandle(child.hProcess);
   outcome.started = true;
   outcome.exit_code = static_cast<int>(exit_code);
+  outcome.facts = facts_of(child.hProcess, exit_code);
+  CloseHandle(child.hProcess);
   return outcome;
 }
+
+void end_as_the_command_ended(const run_outcome&) {}
 
 std::string join_arguments(const std::vector<std::string>& arguments) {
   std::string joined;
@@ -241,6 +271,15 @@ std::string describe_error(int error_kind) {
   description.erase(description.find_last_not_of(" \t\r\n") + 1);
   if (description.empty()) description = "Windows error " + std::to_string(error);
   return description;
+}
+
+std::string run_failure_reason(const std::string& command_name, int error_kind) {
+  const DWORD attributes = GetFileAttributesA(command_name.c_str());
+  if (!command_name.empty() && attributes != INVALID_FILE_ATTRIBUTES &&
+      (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return std::strerror(EISDIR);
+  }
+  return describe_error(error_kind);
 }
 
 void report_failed_writes() {}
@@ -276,161 +315,6 @@ std::string reporter_log_path(const std::string& directory, std::string_view fil
   if (path.empty() || path.back() != '\\') path += '\\';
   path += file_name;
   return path;
-}
-
-namespace {
-
-// The directory that holds a log path: up to its last separator, the current directory of
-// a drive for C:NAME, the current directory for a bare name.
-std::string directory_of(const std::string& path) {
-  const std::size_t separator = path.find_last_of("\\/");
-  if (separator == std::string::npos) {
-    return path.size() > 1 && path[1] == ':' ? path.substr(0, 2) + "." : ".";
-  }
-  if (separator == 0 || (separator == 2 && path[1] == ':')) return path.substr(0, separator + 1);
-  return path.substr(0, separator);
-}
-
-// Whether the directory's access rules let the user add a file to it. When they cannot be
-// read (a file system without them), the attempt to create the log will tell.
-bool may_add_file(const std::string& directory) {
-  const SECURITY_INFORMATION wanted =
-      OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
-  DWORD size = 0;
-  GetFileSecurityA(directory.c_str(), wanted, nullptr, 0, &size);
-  if (size == 0) return true;
-  std::vector<char> rules(size);
-  if (!GetFileSecurityA(directory.c_str(), wanted, rules.data(), size, &size)) return true;
-  HANDLE process_token = nullptr;
-  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_DUPLICATE | TOKEN_QUERY, &process_token)) {
-    return true;
-  }
-  HANDLE token = nullptr;
-  const bool duplicated = DuplicateToken(process_token, SecurityImpersonation, &token) != 0;
-  CloseHandle(process_token);
-  if (!duplicated) return true;
-  GENERIC_MAPPING mapping = {FILE_GENERIC_READ, FILE_GENERIC_WRITE, FILE_GENERIC_EXECUTE,
-                             FILE_ALL_ACCESS};
-  DWORD access = FILE_ADD_FILE;
-  MapGenericMask(&access, &mapping);
-  PRIVILEGE_SET privileges{};
-  DWORD privileges_size = sizeof privileges;
-  DWORD granted = 0;
-  BOOL allowed = FALSE;
-  const BOOL checked = AccessCheck(rules.data(), token, access, &mapping, &privileges,
-                                   &privileges_size, &granted, &allowed);
-  CloseHandle(token);
-  return !checked || allowed;
-}
-
-// Opens a log for appending, and for reading when allowed (to see how it ends). Opened for
-// appending only, the system puts every write at the end of the file as it is at that
-// moment, so records of loggers running at the same time never overlap.
-HANDLE open_for_append(const std::string& path, DWORD disposition) {
-  const DWORD sharing = FILE_SHARE_READ | FILE_SHARE_WRITE;
-  HANDLE file = CreateFileA(path.c_str(), FILE_APPEND_DATA | FILE_READ_DATA, sharing, nullptr,
-                            disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_ACCESS_DENIED) return file;
-  return CreateFileA(path.c_str(), FILE_APPEND_DATA, sharing, nullptr, disposition,
-                     FILE_ATTRIBUTE_NORMAL, nullptr);
-}
-
-// Whether the file on disk ends in something other than a line feed: a torn last line. A
-// file that cannot be read is taken as whole. Another logger's record may be half written
-// for a moment, so a last byte that is not a line feed counts once the size holds still.
-bool ends_torn(HANDLE file) {
-  if (GetFileType(file) != FILE_TYPE_DISK) return false;
-  LARGE_INTEGER size{};
-  if (!GetFileSizeEx(file, &size)) return false;
-  for (int look = 0; look < 5; ++look) {
-    if (size.QuadPart == 0) return false;
-    OVERLAPPED at{};
-    at.Offset = static_cast<DWORD>((size.QuadPart - 1) & 0xffffffff);
-    at.OffsetHigh = static_cast<DWORD>((size.QuadPart - 1) >> 32);
-    char last = '\n';
-    DWORD read = 0;
-    if (!ReadFile(file, &last, 1, &read, &at) || read != 1 || last == '\n') return false;
-    const LONGLONG seen = size.QuadPart;
-    Sleep(2);
-    if (!GetFileSizeEx(file, &size)) return false;
-    if (size.QuadPart == seen) return true;
-  }
-  return true;
-}
-
-// The byte that loggers lock while they look at how a log ends and append to it, so that
-// two that meet one torn last line do not both put a line end after it. It lies far past
-// any log's end: a lock on Windows keeps others from reading what it covers, and readers
-// of the log must not wait. The wait is bounded (about a second), so that a writer that
-// keeps the lock delays the record but never stops it; where the file cannot be locked the
-// logger does without.
-constexpr DWORD lock_offset_low = 0xfffffffe;
-constexpr DWORD lock_offset_high = 0x7fffffff;
-
-bool lock_for_append(HANDLE file) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    OVERLAPPED at{};
-    at.Offset = lock_offset_low;
-    at.OffsetHigh = lock_offset_high;
-    if (LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
-      return true;
-    }
-    if (GetLastError() != ERROR_LOCK_VIOLATION) return false;
-    Sleep(10);
-  }
-  return false;
-}
-
-void unlock_after_append(HANDLE file) {
-  OVERLAPPED at{};
-  at.Offset = lock_offset_low;
-  at.OffsetHigh = lock_offset_high;
-  UnlockFileEx(file, 0, 1, 0, &at);
-}
-
-}  // namespace
-
-append_file::~append_file() {
-  if (file_ != nullptr) CloseHandle(file_);
-}
-
-bool append_file::reserve(const std::string& path) {
-  path_ = path;
-  HANDLE file = open_for_append(path, OPEN_EXISTING);
-  if (file != INVALID_HANDLE_VALUE) {
-    file_ = file;
-    return true;
-  }
-  if (GetLastError() != ERROR_FILE_NOT_FOUND) return false;
-  const DWORD attributes = GetFileAttributesA(directory_of(path).c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-    return false;
-  }
-  return may_add_file(directory_of(path));
-}
-
-bool append_file::open() {
-  if (file_ != nullptr) return true;
-  if (path_.empty()) return false;
-  HANDLE file = open_for_append(path_, OPEN_ALWAYS);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  file_ = file;
-  return true;
-}
-
-bool append_file::write_line_and_close(std::string_view line) {
-  const bool locked = lock_for_append(file_);
-  std::string record = ends_torn(file_) ? "\r\n" : "";
-  record += line;
-  record += "\r\n";
-  DWORD written = 0;
-  const bool whole =
-      WriteFile(file_, record.data(), static_cast<DWORD>(record.size()), &written, nullptr) != 0 &&
-      written == record.size();
-  if (locked) unlock_after_append(file_);
-  const bool closed = CloseHandle(file_) != 0;
-  file_ = nullptr;
-  return whole && closed;
 }
 
 // A directory cannot be opened as a file here; pipes and devices by name are no logs.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,10 @@ inline constexpr std::string_view reporter_base_name = "WEXO";
 inline constexpr std::string_view reporter_master_log_name = "WEXO.UTG";
 /// System log, the same for every logger.
 inline constexpr std::string_view system_log_name = "SYSUSAGE.UTG";
+
+/// Longest line, its line end included, that a reader of the classic line rules takes
+/// whole; a run record with its run facts stays within it.
+inline constexpr std::size_t longest_log_line = 383;
 
 /// Which power record to write.
 enum class power_kind { on, off };

@@ -18,6 +18,11 @@
 // log holds an invalid line. Last, the input's final bytes, read backwards, make an
 // argument vector of classic and long options, values and dates, which must end with one
 // of the reporter's exit codes and its message.
+//
+// All of these runs are made on one thread, then once more on 4 threads with chunks of 64
+// bytes (WEXA_THREADS, WEXA_TEST_CHUNK_BYTES), so that even a short log is read in many
+// chunks on several threads; each run must give the same exit code, standard output and
+// standard error byte for byte as on one thread.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -36,8 +41,8 @@
 #include "common/fatal_error.h"
 #include "output_checks.h"
 #include "reporter/exit_codes.h"
-#include "reporter/read/log_stream.h"
 #include "reporter/main_flow.h"
+#include "reporter/read/log_stream.h"
 #include "reporter/read/record_scanning.h"
 
 namespace {
@@ -203,18 +208,30 @@ void check_outcome(const run_outcome& outcome, const std::vector<std::string>& o
   }
 }
 
-run_outcome run_once(const std::vector<std::string>& options) {
+// One run of the reporter and what it left.
+struct recorded_run {
+  std::vector<std::string> options;
+  run_outcome outcome;
+};
+
+// Every run made for one input, in order, so that the same runs on threads can be held to
+// them.
+using run_list = std::vector<recorded_run>;
+
+run_outcome run_once(const std::vector<std::string>& options, run_list& runs) {
   run_outcome outcome = run_caught(options);
   check_outcome(outcome, options);
+  runs.push_back({options, outcome});
   return outcome;
 }
 
 // The reports in each other format end as the text reports did, and write their form.
-void run_in_every_format(const std::vector<std::string>& reports, const run_outcome& text) {
+void run_in_every_format(const std::vector<std::string>& reports, const run_outcome& text,
+                         run_list& runs) {
   for (const char* format : {"--format=csv", "--format=json", "--format=html"}) {
     std::vector<std::string> options = reports;
     options.push_back(format);
-    const run_outcome outcome = run_once(options);
+    const run_outcome outcome = run_once(options, runs);
     if (outcome.exit_code != text.exit_code || outcome.err != text.err) {
       fail("a format ends otherwise than the text", options, outcome.err + "\n--\n" + text.err);
     }
@@ -237,8 +254,8 @@ void run_in_every_format(const std::vector<std::string>& reports, const run_outc
 // --records in each format, --check, and the system report agree on which log holds an
 // invalid line: the records read the whole master log and no table, the system report the
 // whole system log and no table.
-void check_logs_agree(const run_outcome& system_report) {
-  const run_outcome check = run_once({"--check"});
+void check_logs_agree(const run_outcome& system_report, run_list& runs) {
+  const run_outcome check = run_once({"--check"}, runs);
   const check_listing listing = read_check_output(check.out);
   if (!listing.well_formed || check.err != banner ||
       check.exit_code != (listing.master_lines + listing.system_lines > 0 ? wexa_exit::invalid_data
@@ -251,7 +268,7 @@ void check_logs_agree(const run_outcome& system_report) {
   }
   for (const char* format : {"--format=text", "--format=json", "--format=html"}) {
     const std::vector<std::string> options = {"--records", format};
-    const run_outcome records = run_once(options);
+    const run_outcome records = run_once(options, runs);
     const bool invalid = records.exit_code == wexa_exit::invalid_data;
     if ((records.exit_code != wexa_exit::ok && !invalid) ||
         (invalid && !starts_with(records.err, banner + "WEXA: invalid data in WEXO.UTG")) ||
@@ -273,14 +290,16 @@ void check_logs_agree(const run_outcome& system_report) {
   }
 }
 
-void run_every_report(std::string_view master_log, std::string_view system_log) {
+void run_every_report(std::string_view master_log, std::string_view system_log, run_list& runs) {
   write_file(log_directory + "/WEXO.UTG", master_log);
   write_file(log_directory + "/SYSUSAGE.UTG", system_log);
   const std::vector<std::string> all = {"/OT", "/DT", "/OP", "/DP", "/SY"};
-  run_in_every_format(all, run_once(all));
+  run_in_every_format(all, run_once(all, runs), runs);
   run_outcome system_report;
-  for (const char* option : {"/OT", "/DT", "/OP", "/DP", "/SY"}) system_report = run_once({option});
-  check_logs_agree(system_report);
+  for (const char* option : {"/OT", "/DT", "/OP", "/DP", "/SY"}) {
+    system_report = run_once({option}, runs);
+  }
+  check_logs_agree(system_report, runs);
 }
 
 // The pieces of an argument vector.
@@ -350,7 +369,7 @@ std::string valid_lines(std::size_t length, std::string_view head, std::string_v
   return lines;
 }
 
-void run_across_blocks(std::string_view input) {
+void run_across_blocks(std::string_view input, run_list& runs) {
   const std::size_t before_end = input.size() < 2 ? 1 : 1 + static_cast<unsigned char>(input[1]);
   const std::size_t length = log_stream::buffer_size - before_end;
   std::string master_log =
@@ -363,7 +382,7 @@ void run_across_blocks(std::string_view input) {
   write_file(log_directory + "/WEXO.UTG", master_log);
   write_file(log_directory + "/SYSUSAGE.UTG", system_log);
   // One pass over each log is enough here: the reading is what this run is for.
-  run_once({"/OP", "/SY"});
+  run_once({"/OP", "/SY"}, runs);
 }
 
 bool same_reading(const logged_reading& a, const logged_reading& b) {
@@ -454,6 +473,25 @@ void compare_scan_paths_on_lines(std::string_view input) {
   }
 }
 
+// Every run for an input, as the reading settings of the environment make them: every report
+// over the logs the input makes, an argument vector from its end, and for an input that asks
+// for it a log that straddles a block of the reader.
+run_list every_run(std::string_view input) {
+  run_list runs;
+  const std::size_t split = input.find('\0');
+  if (split == std::string_view::npos) {
+    run_every_report(input, {}, runs);
+  } else {
+    run_every_report(input.substr(0, split), input.substr(split + 1), runs);
+  }
+  run_every_report(input, input, runs);
+  run_once(arguments_from(input), runs);
+  if (!input.empty() && static_cast<unsigned char>(input[0]) == 0xff) {
+    run_across_blocks(input, runs);
+  }
+  return runs;
+}
+
 void remove_log_directory() {
   std::remove((log_directory + "/WEXO.UTG").c_str());
   std::remove((log_directory + "/SYSUSAGE.UTG").c_str());
@@ -483,14 +521,22 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   compare_scan_paths_on_lines(input);
-  const std::size_t split = input.find('\0');
-  if (split == std::string_view::npos) {
-    run_every_report(input, {});
-  } else {
-    run_every_report(input.substr(0, split), input.substr(split + 1));
+  setenv("WEXA_THREADS", "1", 1);
+  unsetenv("WEXA_TEST_CHUNK_BYTES");
+  const run_list one_thread = every_run(input);
+  setenv("WEXA_THREADS", "4", 1);
+  setenv("WEXA_TEST_CHUNK_BYTES", "64", 1);
+  const run_list threads = every_run(input);
+  if (threads.size() != one_thread.size()) std::abort();
+  for (std::size_t i = 0; i < one_thread.size(); ++i) {
+    const run_outcome& alone = one_thread[i].outcome;
+    const run_outcome& shared = threads[i].outcome;
+    if (shared.exit_code != alone.exit_code || shared.out != alone.out || shared.err != alone.err) {
+      fail("4 threads with chunks of 64 bytes end otherwise than one thread", one_thread[i].options,
+           "exit " + std::to_string(alone.exit_code) + " against " +
+               std::to_string(shared.exit_code) + "; standard error:\n" + alone.err + "--\n" +
+               shared.err);
+    }
   }
-  run_every_report(input, input);
-  run_once(arguments_from(input));
-  if (!input.empty() && static_cast<unsigned char>(input[0]) == 0xff) run_across_blocks(input);
   return 0;
 }

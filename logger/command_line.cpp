@@ -33,6 +33,10 @@ logger_request parse_command_line(const std::vector<std::string>& arguments,
     request.what = logger_request::action::version;
     return request;
   }
+  if (first == "--alive") {
+    request.what = logger_request::action::alive;
+    return request;
+  }
   // A path may begin with '/' too (POSIX: /usr/bin/env); the host tells which it is.
   const bool switch_like = is_switch_char(first[0]) && !(first[0] == '/' && is_command_path(first));
   if (switch_like && is_switch(first, "off")) {

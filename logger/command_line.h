@@ -5,7 +5,7 @@
 
 /// What the logger was asked to do, decided by its first argument.
 struct logger_request {
-  enum class action { usage, help, version, power_on, power_off, run };
+  enum class action { usage, help, version, power_on, power_off, alive, run };
   action what = action::usage;
   bool terse = false;
   std::string command_name;            ///< the program to run, as typed

@@ -11,8 +11,8 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     return code;
   } catch (const fatal_error& failure) {
-    std::fputs(failure.what(), stdout);
     std::fflush(stdout);
+    std::fputs(failure.what(), stderr);
     return failure.exit_code();
   }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <unordered_map>
 
 #include "reporter/count/calendar.h"
 #include "reporter/output/export_text.h"
@@ -86,6 +87,29 @@ std::vector<chart_bar> top_bars(std::vector<chart_bar> bars, std::size_t kept, c
   return bars;
 }
 
+void top_bars_kept::add(std::string label, double seconds) {
+  ++count_;
+  const auto at =
+      std::upper_bound(best_.begin(), best_.end(), seconds,
+                       [](double value, const chart_bar& bar) { return value > bar.seconds; });
+  if (at == best_.end() && best_.size() > kept_) {
+    rest_ += seconds;
+    return;
+  }
+  best_.insert(at, {std::move(label), seconds, false});
+  if (best_.size() > kept_ + 1) {
+    rest_ += best_.back().seconds;
+    best_.pop_back();
+  }
+}
+
+std::vector<chart_bar> top_bars_kept::bars(const char* plural) const {
+  if (count_ <= kept_ + 1) return best_;
+  std::vector<chart_bar> bars(best_.begin(), best_.begin() + static_cast<std::ptrdiff_t>(kept_));
+  bars.push_back({other_label(count_ - kept_, plural), rest_ + best_[kept_].seconds, true});
+  return bars;
+}
+
 column_span span_of(std::int64_t first, std::int64_t last) {
   const std::int64_t span = last - first;
   if (span <= 366) return column_span::day;
@@ -94,56 +118,148 @@ column_span span_of(std::int64_t first, std::int64_t last) {
   return column_span::year;
 }
 
-column_chart columns_by_date(const std::string& title, const std::vector<day_amount>& amounts,
-                             std::size_t kept, const char* plural) {
-  std::int64_t first = 0;
-  std::int64_t last = 0;
-  std::map<std::string, double> series_totals;
-  for (std::size_t i = 0; i < amounts.size(); ++i) {
-    const std::int64_t days = days_since_1970(amounts[i].day);
-    first = i == 0 ? days : std::min(first, days);
-    last = i == 0 ? days : std::max(last, days);
-    series_totals[amounts[i].series] += amounts[i].seconds;
-  }
-  const column_span span = span_of(first, last);
+std::uint32_t column_amounts::column_number(std::int64_t start) {
+  if (cached_ && cached_start_ == start) return cached_number_;
+  const auto [at, added] =
+      number_of_start_.try_emplace(start, static_cast<std::uint32_t>(starts_.size()));
+  if (added) starts_.push_back(start);
+  cached_ = true;
+  cached_start_ = start;
+  cached_number_ = at->second;
+  return cached_number_;
+}
 
+void column_amounts::grow() {
+  std::vector<slot> old(slots_.empty() ? 1024 : slots_.size() * 2);
+  old.swap(slots_);
+  used_ = 0;
+  const std::size_t mask = slots_.size() - 1;
+  for (const slot& s : old) {
+    if (s.key == empty_key) continue;
+    std::size_t i = static_cast<std::size_t>((s.key * 0x9e3779b97f4a7c15ull) >> 32) & mask;
+    while (slots_[i].key != empty_key) i = (i + 1) & mask;
+    slots_[i] = s;
+    ++used_;
+  }
+}
+
+void column_amounts::add(std::int64_t start, std::uint32_t series, double seconds) {
+  if (2 * (used_ + 1) > slots_.size()) grow();
+  const std::uint64_t key = std::uint64_t{column_number(start)} << 32 | series;
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t i = static_cast<std::size_t>((key * 0x9e3779b97f4a7c15ull) >> 32) & mask;
+  while (slots_[i].key != key && slots_[i].key != empty_key) i = (i + 1) & mask;
+  if (slots_[i].key == empty_key) {
+    slots_[i].key = key;
+    ++used_;
+  }
+  slots_[i].seconds += seconds;
+}
+
+std::vector<std::int64_t> column_amounts::column_starts() const {
+  std::vector<std::int64_t> starts;
+  for (const auto& [start, number] : number_of_start_) starts.push_back(start);
+  return starts;
+}
+
+void date_columns::coarsen(column_span to) {
+  if (span_ == column_span::day) {
+    days_.for_each([&](std::int64_t days, std::uint32_t series, double seconds) {
+      weeks_.add(column_start(days, column_span::week), series, seconds);
+      months_.add(column_start(days, column_span::month), series, seconds);
+    });
+    days_.clear();
+  }
+  if (to != column_span::week) weeks_.clear();
+  if (to == column_span::year) {
+    months_.for_each([&](std::int64_t days, std::uint32_t series, double seconds) {
+      years_.add(column_start(days, column_span::year), series, seconds);
+    });
+    months_.clear();
+  }
+  span_ = to;
+}
+
+void date_columns::add(std::uint32_t day, std::uint32_t series, double seconds) {
+  const std::int64_t days = days_since_1970(day);
+  first_ = any_ ? std::min(first_, days) : days;
+  last_ = any_ ? std::max(last_, days) : days;
+  any_ = true;
+  const column_span span = span_of(first_, last_);
+  if (span != span_) coarsen(span);
+  switch (span_) {
+    case column_span::day: days_.add(days, series, seconds); break;
+    case column_span::week:
+      weeks_.add(column_start(days, column_span::week), series, seconds);
+      months_.add(column_start(days, column_span::month), series, seconds);
+      break;
+    case column_span::month: months_.add(column_start(days, span_), series, seconds); break;
+    case column_span::year: years_.add(column_start(days, span_), series, seconds); break;
+  }
+  if (series_seconds_.size() <= series) series_seconds_.resize(series + 1, 0.0);
+  series_seconds_[series] += seconds;
+}
+
+column_chart date_columns::chart(const std::string& title, const std::vector<std::string>& names,
+                                 std::size_t kept, const char* plural) const {
   column_chart chart;
-  chart.title = title + " per " + span_name(span);
-  chart.axis_title = span_name(span);
+  chart.title = title + " per " + span_name(span_);
+  chart.axis_title = span_name(span_);
+  const column_amounts& amounts = span_ == column_span::day     ? days_
+                                  : span_ == column_span::week  ? weeks_
+                                  : span_ == column_span::month ? months_
+                                                                : years_;
   // Every column from the first to the last, so that the axis runs evenly through time;
   // years, which a damaged date may spread over millennia, only where there are amounts.
   std::map<std::int64_t, std::size_t> column_of;
-  for (const day_amount& amount : amounts) {
-    column_of[column_start(days_since_1970(amount.day), span)];
-  }
-  if (!column_of.empty() && span != column_span::year) {
-    const std::int64_t end = column_of.rbegin()->first;
-    for (std::int64_t start = column_of.begin()->first; start < end;
-         start = next_column(start, span)) {
+  for (const std::int64_t start : amounts.column_starts()) column_of[start];
+  if (any_ && span_ != column_span::year) {
+    const std::int64_t end = column_start(last_, span_);
+    for (std::int64_t start = column_start(first_, span_); start < end;
+         start = next_column(start, span_)) {
       column_of[start];
     }
   }
   for (auto& [start, index] : column_of) {
     index = chart.columns.size();
-    chart.columns.push_back(column_label(start, span));
+    chart.columns.push_back(column_label(start, span_));
   }
 
-  // The series by their totals, most first; those after `kept` go into "other".
+  // The series by name, so that equal times rank in the order of their names.
+  std::vector<std::uint32_t> by_name(series_seconds_.size());
+  for (std::uint32_t s = 0; s < by_name.size(); ++s) by_name[s] = s;
+  std::sort(by_name.begin(), by_name.end(),
+            [&](std::uint32_t a, std::uint32_t b) { return names[a] < names[b]; });
   std::vector<chart_bar> ranked;
-  for (const auto& [name, seconds] : series_totals) ranked.push_back({name, seconds, false});
+  for (const std::uint32_t s : by_name) ranked.push_back({names[s], series_seconds_[s], false});
   ranked = top_bars(std::move(ranked), kept, plural);
-  std::map<std::string, std::size_t> series_of;
+  std::map<std::string, std::size_t> place_of;
   for (const chart_bar& bar : ranked) {
-    if (!bar.other) series_of[bar.label] = chart.series.size();
+    if (!bar.other) place_of[bar.label] = chart.series.size();
     chart.series.push_back(bar.label);
   }
   chart.last_series_is_other = !ranked.empty() && ranked.back().other;
-  chart.seconds.assign(chart.series.size(), std::vector<double>(chart.columns.size(), 0.0));
-  for (const day_amount& amount : amounts) {
-    const auto found = series_of.find(amount.series);
-    const std::size_t series = found != series_of.end() ? found->second : chart.series.size() - 1;
-    chart.seconds[series][column_of[column_start(days_since_1970(amount.day), span)]] +=
-        amount.seconds;
+  std::vector<std::size_t> series_place(series_seconds_.size(), chart.series.size() - 1);
+  for (std::uint32_t s = 0; s < series_place.size(); ++s) {
+    const auto found = place_of.find(names[s]);
+    if (found != place_of.end()) series_place[s] = found->second;
   }
+  chart.seconds.assign(chart.series.size(), std::vector<double>(chart.columns.size(), 0.0));
+  amounts.for_each([&](std::int64_t start, std::uint32_t series, double seconds) {
+    chart.seconds[series_place[series]][column_of[start]] += seconds;
+  });
   return chart;
+}
+
+column_chart columns_by_date(const std::string& title, const std::vector<day_amount>& amounts,
+                             std::size_t kept, const char* plural) {
+  date_columns columns;
+  std::unordered_map<std::string, std::uint32_t> number_of;
+  std::vector<std::string> names;
+  for (const day_amount& amount : amounts) {
+    const auto [at, added] = number_of.try_emplace(amount.series, names.size());
+    if (added) names.push_back(amount.series);
+    columns.add(amount.day, at->second, amount.seconds);
+  }
+  return columns.chart(title, names, kept, plural);
 }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,22 @@
 /// bar labelled "other (N programs)" with the plural given. When only one bar would be
 /// left out, it is kept instead.
 std::vector<chart_bar> top_bars(std::vector<chart_bar> bars, std::size_t kept, const char* plural);
+
+/// The bars that top_bars gives of many bars handed in one at a time, holding only the
+/// `kept` + 1 with the most seconds and the sum of the others.
+class top_bars_kept {
+ public:
+  explicit top_bars_kept(std::size_t kept) : kept_(kept) {}
+
+  void add(std::string label, double seconds);
+  std::vector<chart_bar> bars(const char* plural) const;
+
+ private:
+  std::size_t kept_;
+  std::vector<chart_bar> best_;  // most seconds first; of equal seconds, the first given first
+  std::size_t count_ = 0;        // the bars handed in
+  double rest_ = 0.0;            // the seconds of those not in best_
+};
 
 /// What one column of a chart by date stands for.
 enum class column_span { day, week, month, year };
@@ -28,6 +45,70 @@ struct day_amount {
   std::uint32_t day = 0;
   std::string series;
   double seconds = 0.0;
+};
+
+/// The seconds of (column, series) pairs in one flat table, each column known by its first
+/// day (a days_from_civil count).
+class column_amounts {
+ public:
+  void add(std::int64_t start, std::uint32_t series, double seconds);
+  /// Calls visit(start, series, seconds) for each pair that has been added to.
+  template <typename visitor>
+  void for_each(visitor visit) const {
+    for (const slot& s : slots_) {
+      if (s.key != empty_key)
+        visit(starts_[s.key >> 32], static_cast<std::uint32_t>(s.key), s.seconds);
+    }
+  }
+  /// The first days of the columns that have an amount, in calendar order.
+  std::vector<std::int64_t> column_starts() const;
+  void clear() { *this = column_amounts(); }
+
+ private:
+  static constexpr std::uint64_t empty_key = ~std::uint64_t{0};
+  struct slot {
+    std::uint64_t key = empty_key;  // the column's number above, the series below
+    double seconds = 0.0;
+  };
+  std::uint32_t column_number(std::int64_t start);
+  void grow();
+
+  std::vector<slot> slots_;  // open addressing, a power of two of them, at most half used
+  std::size_t used_ = 0;
+  std::map<std::int64_t, std::uint32_t> number_of_start_;
+  std::vector<std::int64_t> starts_;  // by column number
+  std::int64_t cached_start_ = 0;     // the column of the last amount
+  std::uint32_t cached_number_ = 0;
+  bool cached_ = false;
+};
+
+/// The seconds of numbered series (programs, tasks) by date, gathered one amount at a time.
+/// The columns are kept as fine as the days so far call for and made coarser as their span
+/// grows (days, then weeks and months side by side, then months, then years), so that it holds
+/// at most a few hundred columns (or one per year that has an amount) whatever the number of
+/// days, and a pair of numbers for each series in each.
+class date_columns {
+ public:
+  void add(std::uint32_t day, std::uint32_t series, double seconds);
+
+  /// The chart as columns_by_date draws it; `names` holds the name of each series number
+  /// added.
+  column_chart chart(const std::string& title, const std::vector<std::string>& names,
+                     std::size_t kept, const char* plural) const;
+
+ private:
+  // Moves the amounts into the columns of a coarser span.
+  void coarsen(column_span to);
+
+  bool any_ = false;
+  std::int64_t first_ = 0;  // days_from_civil counts of the earliest and the latest amount
+  std::int64_t last_ = 0;
+  column_span span_ = column_span::day;
+  column_amounts days_;
+  column_amounts weeks_;  // kept beside the months while the span may still end in weeks
+  column_amounts months_;
+  column_amounts years_;
+  std::vector<double> series_seconds_;
 };
 
 /// A column for each day, week or month from the first amount to the last, or for each year

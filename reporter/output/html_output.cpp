@@ -1,62 +1,124 @@
 #include "reporter/output/html_output.h"
 
+#include "reporter/output/export_text.h"
 #include "reporter/output/html_page.h"
+#include "reporter/output/html_recording.h"
+#include "reporter/output/html_sections.h"
+#include "reporter/output/svg_chart.h"
 
-// Every call of a report comes after its report_start.
-html_report& html_output::current() { return reports_.back(); }
+namespace {
 
-void html_output::report_start(report_kind kind) {
-  reports_.emplace_back();
-  reports_.back().kind = kind;
+// Bars of a chart of totals.
+constexpr std::size_t kept_bars = 10;
+
+bool is_overall(report_kind kind) {
+  return kind == report_kind::overall_tasks || kind == report_kind::overall_programs;
 }
 
-void html_output::entry(report_kind, const report_entry& entry) {
-  html_report& report = current();
-  html_entry copy;
-  copy.program = entry.program_name;
-  if (entry.argument_string != nullptr) copy.arguments = entry.argument_string;
-  copy.runs = entry.run_count;
-  copy.seconds = entry.seconds;
-  copy.share = entry.share;
-  // A daily report's entries come inside a day block, an overall report's outside any.
-  if (report.days.empty()) {
-    report.entries.push_back(std::move(copy));
+}  // namespace
+
+void html_output::report_start(report_kind kind) {
+  bars_ = top_bars_kept(kept_bars);
+  days_.reset();
+  if (is_overall(kind)) {
+    append_table_head(table_.text(), is_task_report(kind));
+    table_.text() += "<tbody>\n";
   } else {
-    report.days.back().entries.push_back(std::move(copy));
+    days_ = std::make_unique<html_days>(kind, table_);
   }
 }
 
-void html_output::overall_end(report_kind, double total, bool any_run, std::uint32_t first_day,
+void html_output::entry(report_kind kind, const report_entry& entry) {
+  if (days_ != nullptr) {
+    days_->entry(entry);
+    return;
+  }
+  const bool task = is_task_report(kind);
+  append_entry_row(table_.text(), entry.program_name, entry.argument_string, entry.run_count,
+                   entry.seconds, entry.share, task);
+  table_.settle();
+  std::string label = entry.program_name;
+  if (entry.argument_string != nullptr && *entry.argument_string != '\0') {
+    label += std::string(" ") + entry.argument_string;
+  }
+  bars_.add(std::move(label), entry.seconds);
+}
+
+void html_output::overall_end(report_kind kind, double total, bool any_run, std::uint32_t first_day,
                               std::uint32_t last_day) {
-  html_report& report = current();
-  report.total = total;
-  report.any_run = any_run;
-  report.first_day = first_day;
-  report.last_day = last_day;
+  const bool task = is_task_report(kind);
+  std::string& page = page_.text();
+  append_section_start(page, kind);
+  page += horizontal_bar_chart(task ? "Tasks with the most time" : "Programs with the most time",
+                               bars_.bars(task ? "tasks" : "programs"));
+  table_.move_to(page_);
+  page_.text() += "</tbody>\n<tfoot>\n";
+  append_total_row(page_.text(), "Total time", total, task);
+  page_.text() += "</tfoot>\n</table>\n<p class=\"note\">";
+  page_.text() += any_run ? "Report starts on " + iso_date(first_day) + " and ends on " +
+                                iso_date(last_day) + "."
+                          : std::string("No runs.");
+  page_.text() += "</p>\n</section>\n";
+  page_.settle();
 }
 
-void html_output::day_start(report_kind, std::uint32_t day) {
-  current().days.push_back({day, {}, 0.0});
+void html_output::day_start(report_kind, std::uint32_t day) { days_->day_start(day); }
+
+void html_output::day_end(report_kind, std::uint32_t, double total) { days_->day_end(total); }
+
+void html_output::end_days_section(report_kind kind, const char* table_end) {
+  days_->finish();
+  std::string& page = page_.text();
+  append_section_start(page, kind);
+  page += stacked_column_chart(days_->chart());
+  const std::string note = days_->note();
+  if (!note.empty()) {
+    page += "<p class=\"note\">";
+    append_escaped_markup(page, note);
+    page += "</p>\n";
+  }
+  if (kind == report_kind::system_usage) {
+    page += "<table>\n<thead><tr><th>Date</th><th class=\"n\">On time</th></tr></thead>\n<tbody>\n";
+  } else {
+    append_table_head(page, is_task_report(kind));
+  }
+  table_.move_to(page_);
+  page_.text() += table_end;
 }
 
-void html_output::day_end(report_kind, std::uint32_t, double total) {
-  html_report& report = current();
-  if (!report.days.empty()) report.days.back().total = total;
+void html_output::report_end(report_kind kind) {
+  end_days_section(kind, "</table>\n");
+  if (!days_->any_day()) page_.text() += "<p class=\"note\">No runs.</p>\n";
+  page_.text() += "</section>\n";
+  page_.settle();
+  days_.reset();
 }
 
-void html_output::system_day(std::uint32_t day, double seconds) {
-  current().days.push_back({day, {}, seconds});
-}
+void html_output::system_day(std::uint32_t day, double seconds) { days_->system_day(day, seconds); }
 
 void html_output::system_end(bool day_opened, std::uint32_t last_day, double last_day_seconds,
                              double total) {
   if (day_opened) system_day(last_day, last_day_seconds);
-  current().total = total;
+  std::string table_end = "</tbody>\n<tfoot>\n<tr class=\"total\"><td>Total system usage</td>";
+  append_duration_cell(table_end, total);
+  table_end += "</tr>\n</tfoot>\n</table>\n";
+  end_days_section(report_kind::system_usage, table_end.c_str());
+  if (!days_->any_day()) page_.text() += "<p class=\"note\">No intervals.</p>\n";
+  page_.text() += "</section>\n";
+  page_.settle();
+  days_.reset();
 }
 
 void html_output::finish() {
-  std::string page = html_page_start(heading_);
-  for (const html_report& report : reports_) append_report_section(page, report);
-  page += html_page_end();
-  std::fwrite(page.data(), 1, page.size(), out_);
+  const std::string start = html_page_start(heading_);
+  std::fwrite(start.data(), 1, start.size(), out_);
+  page_.write_to(out_);
+  const std::string end = html_page_end();
+  std::fwrite(end.data(), 1, end.size(), out_);
 }
+
+std::unique_ptr<report_output> html_output::output_apart(std::string& into) const {
+  return std::make_unique<html_recording>(into);
+}
+
+void html_output::write_made_apart(const std::string& text) { replay_recording(text, *this); }

@@ -1,16 +1,20 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <utility>
-#include <vector>
 
-#include "reporter/output/html_sections.h"
+#include "reporter/output/chart_data.h"
+#include "reporter/output/html_days.h"
+#include "reporter/output/html_spool.h"
 #include "reporter/report/report_output.h"
 
-/// The reports as one HTML page: gathers what they found and writes the page at finish,
-/// the heading given (such as the period) above a section for each report with its chart
-/// and its table.
+/// The reports as one HTML page: the heading given (such as the period) above a section for
+/// each report with its chart and its table. Each section's table is put together in a
+/// temporary file as the report runs and its chart from bounded summaries, so that the page
+/// takes no more memory for a long log; the page reaches `out` whole at finish, so that a
+/// failure leaves nothing of it.
 class html_output : public report_output {
  public:
   html_output(std::FILE* out, std::string heading) : out_(out), heading_(std::move(heading)) {}
@@ -21,17 +25,23 @@ class html_output : public report_output {
                    std::uint32_t last_day) override;
   void day_start(report_kind kind, std::uint32_t day) override;
   void day_end(report_kind kind, std::uint32_t day, double total) override;
-  void report_end(report_kind) override {}
+  void report_end(report_kind kind) override;
   void system_day(std::uint32_t day, double seconds) override;
   void system_end(bool day_opened, std::uint32_t last_day, double last_day_seconds,
                   double total) override;
   void finish() override;
+  /// The page's parts can be made apart: a recording of the calls, replayed in their place.
+  std::unique_ptr<report_output> output_apart(std::string& into) const override;
+  void write_made_apart(const std::string& text) override;
 
  private:
-  // The report that report_start began last.
-  html_report& current();
+  // Appends the section of a report of days: the chart, the note and the table.
+  void end_days_section(report_kind kind, const char* table_end);
 
   std::FILE* out_;
   std::string heading_;
-  std::vector<html_report> reports_;
+  html_spool page_;                  // the sections written so far
+  html_spool table_;                 // the table of the report under way
+  top_bars_kept bars_{0};            // an overall report's bars with the most time
+  std::unique_ptr<html_days> days_;  // a report of days under way
 };

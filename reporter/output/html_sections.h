@@ -2,38 +2,37 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "reporter/report/report_output.h"
 
-// What the HTML output gathers of each report, and the page section it makes of it.
+// The pieces of the page's report sections: headings, table heads and rows, with every text
+// of the log shown inert and escaped.
 
-/// An entry of a table, with copies of its texts.
-struct html_entry {
-  std::string program;
-  std::string arguments;  ///< empty for a program
-  std::uint32_t runs = 0;
-  double seconds = 0.0;
-  double share = 0.0;
-};
+/// The section heading of a report, such as "Daily task usage".
+const char* report_title(report_kind kind);
+/// Whether the report's tables have an Arguments column.
+bool is_task_report(report_kind kind);
 
-/// A day of a daily report with its entries, or a day of the system report (no entries).
-struct html_day {
-  std::uint32_t day = 0;
-  std::vector<html_entry> entries;
-  double total = 0.0;
-};
+/// The start of the section, with its heading.
+void append_section_start(std::string& page, report_kind kind);
 
-/// One report as the output gathered it.
-struct html_report {
-  report_kind kind = report_kind::overall_tasks;
-  std::vector<html_entry> entries;  ///< the overall reports
-  std::vector<html_day> days;       ///< the daily reports and the system report
-  double total = 0.0;
-  bool any_run = false;  ///< the overall reports: first_day and last_day hold days
-  std::uint32_t first_day = 0;
-  std::uint32_t last_day = 0;
-};
+/// A table's start and head, with the columns of a task or a program table.
+void append_table_head(std::string& page, bool task);
+/// One row of a table: the program, for a task its arguments, the runs, time and share.
+void append_entry_row(std::string& page, const char* program, const char* arguments,
+                      std::uint32_t runs, double seconds, double share, bool task);
+/// The row "other" that sums the rows a block leaves out.
+void append_other_row(std::string& page, std::uint32_t runs, double seconds, double share,
+                      bool task);
+/// A total row: the words under the name columns, the duration under Time.
+void append_total_row(std::string& page, const char* words, double seconds, bool task);
+/// The heading row of a day or month block, across the whole table.
+void append_block_heading(std::string& page, const std::string& heading, bool task);
 
-/// Appends the section of one report: its heading, its chart and its table.
-void append_report_section(std::string& page, const html_report& report);
+/// The date and its weekday, as a day's heading shows it: "2026-03-05, Thursday".
+std::string day_heading(std::uint32_t day);
+/// A month as its heading shows it: "2026-03, March".
+std::string month_heading(std::int64_t year, int month);
+
+/// A duration in a number cell.
+void append_duration_cell(std::string& page, double seconds);

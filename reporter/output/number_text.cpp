@@ -1,48 +1,19 @@
 #include "reporter/output/number_text.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 
-namespace {
-
-// "00" to "99".
-struct digit_pairs {
-  char text[200];
-  constexpr digit_pairs() : text() {
-    for (int i = 0; i < 100; ++i) {
-      text[2 * i] = static_cast<char>('0' + i / 10);
-      text[2 * i + 1] = static_cast<char>('0' + i % 10);
-    }
-  }
-};
-constexpr digit_pairs pairs;
-
-}  // namespace
-
 char* put_unsigned(char* out, unsigned long long value) {
-  if (value < 10) {
-    *out = static_cast<char>('0' + value);
-    return out + 1;
-  }
-  if (value < 100) {
-    std::memcpy(out, pairs.text + 2 * value, 2);
-    return out + 2;
-  }
-  char digits[24];
-  std::size_t count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  while (count > 0) *out++ = digits[--count];
-  return out;
+  // Twenty digits hold the largest value.
+  return std::to_chars(out, out + 20, value).ptr;
 }
 
 char* put_two_digits(char* out, int value) {
   if (value >= 0 && value < 100) {
-    std::memcpy(out, pairs.text + 2 * value, 2);
+    out[0] = static_cast<char>('0' + value / 10);
+    out[1] = static_cast<char>('0' + value % 10);
     return out + 2;
   }
   unsigned long long magnitude = static_cast<unsigned long long>(value);
@@ -57,7 +28,8 @@ char* put_two_digits(char* out, int value) {
 // Below this magnitude the value times 1000 is below 2^30, where every half is a double.
 // Rounding is monotonic, so the rounded product lies on the same side of a half as the exact
 // product, or on the half itself; that case, and for safety any product near a half, goes to
-// printf.
+// to_chars. The way by the product takes a fifth to a third of to_chars' time
+// (bench/README.md), and the shares of every report row go through it.
 constexpr double fast_fixed3_limit = 1e6;
 constexpr double half_margin = 1e-6;
 
@@ -74,13 +46,14 @@ char* put_fixed3(char* out, double value) {
       const auto decimals = static_cast<unsigned>(thousandths % 1000);
       out[0] = '.';
       out[1] = static_cast<char>('0' + decimals / 100);
-      std::memcpy(out + 2, pairs.text + 2 * (decimals % 100), 2);
+      out[2] = static_cast<char>('0' + decimals / 10 % 10);
+      out[3] = static_cast<char>('0' + decimals % 10);
       return out + 4;
     }
   }
-  // Halves, large values, infinities and NaN: printf itself decides.
-  const int written = std::snprintf(out, longest_fixed3 + 1, "%.3f", value);
-  return out + written;
+  // Halves, large values, infinities and NaN: to_chars gives printf's "%.3f" exactly, "-nan"
+  // for a NaN with its sign bit set included.
+  return std::to_chars(out, out + longest_fixed3, value, std::chars_format::fixed, 3).ptr;
 }
 
 namespace {
@@ -121,7 +94,8 @@ char* put_duration(char* out, double seconds) {
     if (whole < 0) *out++ = '-';
     out = put_unsigned(out, static_cast<unsigned long long>(whole < 0 ? -whole : whole));
   } else {
-    out += std::snprintf(out, longest_duration, "%.0f", hours);
+    // "%.0f" of a whole number beyond 10^18 (or an infinity).
+    out = std::to_chars(out, out + longest_duration, hours, std::chars_format::fixed, 0).ptr;
   }
   *out++ = ':';
   out = put_two_digits(out, field_of(remainder_of(seconds, 3600.0, hours) / 60.0));

@@ -1,6 +1,8 @@
 #include "reporter/read/parallel_run_reader.h"
 
+#if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
 
 #include <cerrno>
 #include <chrono>
@@ -14,6 +16,14 @@
 static_assert(scan_room + 1 <= room_after_line, "the scanners look past the end of a line");
 
 namespace {
+
+// Tells the CPU that the thread is waiting in a loop, where it has a way to; elsewhere the
+// loop just looks again.
+inline void pause_in_wait_loop() {
+#if defined(__SSE2__)
+  _mm_pause();
+#endif
+}
 
 // A run record's line holds at least this many bytes, its line feed included, as in
 // "1 1 1 1:1:1.1 1 1 1 1:1:1.1|x1{[x". A chunk's results have room for that many runs; one
@@ -333,7 +343,7 @@ bool parallel_run_reader::wait_briefly(std::unique_lock<std::mutex>& lock) {
   const auto until = std::chrono::steady_clock::now() + brief_wait;
   bool changed = false;
   for (int round = 1; !changed; ++round) {
-    _mm_pause();
+    pause_in_wait_loop();
     changed = changes_.load(std::memory_order_relaxed) != seen;
     if (round % 64 == 0 && std::chrono::steady_clock::now() >= until) break;
   }

@@ -1,19 +1,19 @@
 #include "reporter/read/record_scanning.h"
 
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
 
-// The fast path reads the logger's fixed-width forms a word at a time and searches the fields
-// sixteen bytes at a time; every target is x86-64 and so little-endian with SSE2.
-#if !defined(__SSE2__)
-#error "the fast scanner needs SSE2"
-#endif
+#if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
 
-static_assert(std::endian::native == std::endian::little,
-              "the fast scanner reads words low byte first");
+// The fast path reads the logger's fixed-width forms a word at a time, which takes a CPU that
+// keeps a word's lowest byte first; on any other the fast path is the plain one.
+constexpr bool words_low_byte_first = std::endian::native == std::endian::little;
 
 namespace {
 
@@ -201,13 +201,30 @@ inline bool scan_written_elapsed(const char*& at, bool negative, double& value) 
   return true;
 }
 
+// Converts the text from `first` to `last`, which holds a decimal number without a sign and
+// nothing else, to the double that strtod gives for it. from_chars reads it exactly; a value
+// beyond a double's range, which from_chars refuses, goes to strtod, which makes it infinite
+// or zero. False for a text longer than any log line.
+inline bool read_decimal(const char* first, const char* last, double& value) {
+  const std::from_chars_result read = std::from_chars(first, last, value);
+  if (read.ec == std::errc() && read.ptr == last) return true;
+  if (read.ec != std::errc::result_out_of_range) return false;
+  char number[longest_number + 1];
+  const auto length = static_cast<std::size_t>(last - first);
+  if (length > longest_number) return false;
+  std::memcpy(number, first, length);
+  number[length] = '\0';
+  value = std::strtod(number, nullptr);
+  return true;
+}
+
 // Reads the elapsed seconds. The fast way takes the form the logger writes at once, and
-// converts other short numbers by one division; the plain way gives every number to strtod.
+// converts other short numbers by one division; the plain way gives every number to
+// from_chars.
 template <bool fast>
 inline bool scan_elapsed(const char*& at, double& value) {
   const char* p = at;
   skip_space(p);
-  const char* const start = p;
   bool negative = false;
   if (*p == '+' || *p == '-') negative = *p++ == '-';
   if constexpr (fast) {
@@ -217,7 +234,7 @@ inline bool scan_elapsed(const char*& at, double& value) {
     }
   }
 
-  // More than 19 digits overflow the mantissa, and such a number goes to strtod.
+  // More than 19 digits overflow the mantissa, and such a number goes to from_chars.
   std::uint64_t mantissa = 0;
   const char* const whole_start = p;
   while (is_digit(*p)) mantissa = mantissa * 10 + digit_at(p++, 0);
@@ -246,24 +263,21 @@ inline bool scan_elapsed(const char*& at, double& value) {
       fraction_digits <= 22) {
     // Both operands are exact, so the one division rounds the decimal value correctly.
     result = static_cast<double>(mantissa) / exact_powers_of_ten[fraction_digits];
-    if (negative) result = -result;
-  } else {
-    // The text holds nothing but a decimal number here, so strtod reads exactly it.
-    char number[longest_number + 1];
-    const std::size_t length = static_cast<std::size_t>(p - start);
-    if (length > longest_number) return false;
-    std::memcpy(number, start, length);
-    number[length] = '\0';
-    result = std::strtod(number, nullptr);
+  } else if (!read_decimal(whole_start, p, result)) {
+    return false;
   }
+  if (negative) result = -result;
   if (!std::isfinite(result) || std::fabs(result) > max_elapsed_seconds) return false;
   value = result;
   at = p;
   return true;
 }
 
-// The first ']', '}' or zero byte at or after the position, sixteen bytes at a time.
+// The first ']', '}' or zero byte at or after the position: sixteen bytes at a time with
+// SSE2, which takes a third of strcspn's time on short fields (bench/README.md), and by
+// strcspn elsewhere.
 inline const char* find_field_mark(const char* p) {
+#if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128();
   const __m128i bracket = _mm_set1_epi8(']');
   const __m128i brace = _mm_set1_epi8('}');
@@ -275,6 +289,9 @@ inline const char* find_field_mark(const char* p) {
     const unsigned found = static_cast<unsigned>(_mm_movemask_epi8(marks));
     if (found != 0) return p + std::countr_zero(found);
   }
+#else
+  return p + std::strcspn(p, "]}");
+#endif
 }
 
 // Length of a name or argument field: up to the first ']' or the end of the text, or
@@ -378,16 +395,17 @@ inline bool scan_record(const char* line, run_record_parts& parts) {
 }  // namespace
 
 bool scan_reading(const char*& at, logged_reading& reading) {
+  if constexpr (!words_low_byte_first) return scan_general_reading(at, reading);
   return scan_written_reading(at, reading) || scan_general_reading(at, reading);
 }
 
 bool scan_run_record(const char* line, run_record_parts& parts) {
-  return scan_record<true>(line, parts);
+  return scan_record<words_low_byte_first>(line, parts);
 }
 
 bool scan_run_record_to_count(const char* line, run_record_parts& parts, bool argument_length) {
-  return argument_length ? scan_record<true, true, true>(line, parts)
-                         : scan_record<true, true, false>(line, parts);
+  return argument_length ? scan_record<words_low_byte_first, true, true>(line, parts)
+                         : scan_record<words_low_byte_first, true, false>(line, parts);
 }
 
 namespace plain_scan {

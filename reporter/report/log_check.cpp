@@ -25,6 +25,7 @@ struct log_tally {
   bool read_whole = false;
   std::uint32_t lines = 0;
   std::uint32_t invalid = 0;
+  std::uint32_t unended_ons = 0;  ///< "on" records that another "on" follows
 };
 
 // The message of a failure to open or read a log, written at once, as the reports would end.
@@ -33,9 +34,9 @@ void report_failure(const std::string& message) {
   std::fputs(message.c_str(), stderr);
 }
 
-// Reads every line of a log and hands it to `check`, which gives the reason a line is
-// invalid or null. The reports read a line longer than a piece (log_stream.h) as several
-// lines; the check numbers the lines of the file, so that the number it prints is the one
+// Reads every line of a log and hands it to `check` with its line number, which gives the
+// reason a line is invalid or null. The reports read a line longer than a piece (log_stream.h) as
+// several lines; the check numbers the lines of the file, so that the number it prints is the one
 // to delete, and names a long line once, by its length when one of its pieces is invalid.
 // With `may_be_missing`, a log that does not exist is no failure and gets no message.
 template <typename Check>
@@ -74,7 +75,9 @@ log_tally check_lines(const std::string& path, const char* log_name,
   while (const char* line = stream->next_line(copy.get())) {
     if (!line_goes_on) ++tally.lines;
     ++pieces;
-    if (const char* fault = check(line); fault != nullptr && reason == nullptr) reason = fault;
+    if (const char* fault = check(line, tally.lines); fault != nullptr && reason == nullptr) {
+      reason = fault;
+    }
     // The piece after a piece of a longer line is the same line of the file.
     line_goes_on = stream->last_was_piece();
     if (!line_goes_on) end_line();
@@ -104,7 +107,38 @@ void print_tally(const char* log_name, const log_tally& tally) {
   }
   std::printf("%s: %lu line%s, %lu invalid", log_name, static_cast<unsigned long>(tally.lines),
               plural_suffix(tally.lines), static_cast<unsigned long>(tally.invalid));
+  // Only a log that holds such a pair says so, so a summary of clean logs reads as before.
+  if (tally.unended_ons > 0) {
+    std::printf(", %lu on without off", static_cast<unsigned long>(tally.unended_ons));
+  }
 }
+
+// Follows the records of the system log for "on" records that another "on" follows with no
+// "off" between them: the machine went down unrecorded (a crash, a power cut), and the
+// reports measure its on-time from the first of them. Each is named on its own line as a
+// warning, which is not an invalid line; an invalid line between two "on"s ends the pair.
+class unended_on_finder {
+ public:
+  // Looks at a line (or a piece of a long one) of the given number, of the kind read.
+  void look_at(std::uint32_t line_number, power_line_kind kind, power_line_kind last_passed) {
+    if (line_number == looked_at_) return;
+    looked_at_ = line_number;
+    const bool on = kind == power_line_kind::on ||
+                    (kind == power_line_kind::repeated && last_passed == power_line_kind::on);
+    if (on && last_on_ != 0) {
+      ++found_;
+      std::printf("%s:%lu: on without off (a crash?)\n", system_log_name.data(),
+                  static_cast<unsigned long>(last_on_));
+    }
+    last_on_ = on ? line_number : 0;
+  }
+  std::uint32_t found() const { return found_; }
+
+ private:
+  std::uint32_t looked_at_ = 0;  // the line looked at last
+  std::uint32_t last_on_ = 0;    // the line of the "on" just before, or 0
+  std::uint32_t found_ = 0;
+};
 
 // The steps of the run record's form, each tried in turn on a line the scanner refused.
 const char* run_record_fault(const char* line) {
@@ -136,19 +170,25 @@ int check_logs(const std::string& master_log_path, const std::string& system_log
   const char* const master_name = reporter_master_log_name.data();
   const char* const system_name = system_log_name.data();
   const log_tally master =
-      check_lines(master_log_path, master_name, settings, false, [](const char* line) {
+      check_lines(master_log_path, master_name, settings, false,
+                  [](const char* line, std::uint32_t) {
         run_record_parts parts;
         return scan_run_record(line, parts) ? nullptr : run_record_fault(line);
       });
   power_line_kind last_passed = power_line_kind::repeated;
+  unended_on_finder unended_ons;
   // A machine that has recorded no power event yet has no system log.
-  const log_tally system =
-      check_lines(system_log_path, system_name, settings, true, [&last_passed](const char* line) {
-        logged_reading reading;
-        const power_line_kind kind = read_power_line(line, last_passed, reading);
-        if (kind == power_line_kind::on || kind == power_line_kind::off) last_passed = kind;
-        return power_line_fault(kind);
-      });
+  log_tally system =
+      check_lines(system_log_path, system_name, settings, true,
+                  [&last_passed, &unended_ons](const char* line, std::uint32_t line_number) {
+                    logged_reading reading;
+                    const power_line_kind kind = read_power_line(line, last_passed, reading);
+                    unended_ons.look_at(line_number, kind, last_passed);
+                    if (kind == power_line_kind::on || kind == power_line_kind::off)
+                      last_passed = kind;
+                    return power_line_fault(kind);
+                  });
+  system.unended_ons = unended_ons.found();
   print_tally(master_name, master);
   std::fputs("; ", stdout);
   print_tally(system_name, system);

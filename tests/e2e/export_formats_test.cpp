@@ -662,8 +662,8 @@ TEST(export_formats, output_that_cannot_be_written_is_no_success) {
         "--records --format=json", "--records --format=html", "--check"}) {
     SCOPED_TRACE(options_text);
     const process_result result = run_process(
-        "/bin/sh",
-        {"-c", std::string("exec \"") + WEXA_PATH + "\" " + options_text + " >/dev/full"}, options);
+        "/bin/sh", {"-c", "exec " + shell_words(WEXA_PATH) + " " + options_text + " >/dev/full"},
+        options);
     EXPECT_EQ(result.err, wexa_banner + "WEXA: Couldn't write standard output\n");
     EXPECT_EQ(result.exit_code, 2);
   }

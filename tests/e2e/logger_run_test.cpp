@@ -14,6 +14,7 @@ namespace {
 class logger_run : public testing::Test {
  protected:
   void SetUp() override {
+    if (programs_emulated()) GTEST_SKIP() << "no libfaketime for the emulated target";
     ASSERT_TRUE(fake_clock_available()) << "install Debian's faketime package";
   }
   temp_dir logs;
@@ -24,7 +25,8 @@ struct run_case {
   std::vector<std::string> arguments;
   const char* start;
   const char* step;
-  const char* out;
+  const char* out;     // the command's own output
+  const char* report;  // on standard error
   const char* record;  // master log contents afterwards; nullptr: no master log
   int exit_code;
 };
@@ -35,6 +37,7 @@ TEST_F(logger_run, run_report_record_and_exit_code) {
        {"sh", "-c", "exit 0"},
        "1988-03-14 09:15:02",
        "457.75",
+       "",
        "Program started at 88 03 14 09:15:02.00 \n"
        "Program  ended  at 88 03 14 09:22:39.75 \n"
        "Program took 457.75 seconds to run\n",
@@ -45,12 +48,14 @@ TEST_F(logger_run, run_report_record_and_exit_code) {
        "1988-03-14 09:15:02",
        "1.5",
        "",
+       "",
        "88 03 14 09:15:02.00 88 03 14 09:15:03.50 | 1.50 {[true]} {[]}\n",
        0},
       {"terse spelled /T and -terse",
        {"/Terse", "true"},
        "1988-03-14 09:15:02",
        "0.05",
+       "",
        "",
        "88 03 14 09:15:02.00 88 03 14 09:15:02.05 | 0.05 {[true]} {[]}\n",
        0},
@@ -59,6 +64,7 @@ TEST_F(logger_run, run_report_record_and_exit_code) {
        "1990-01-01 00:00:00",
        "2",
        "",
+       "",
        "90 01 01 00:00:00.00 90 01 01 00:00:02.00 | 2.00 {[sh]} {[-c exit 3]}\n",
        3},
       {"arguments are joined with one blank",
@@ -66,13 +72,14 @@ TEST_F(logger_run, run_report_record_and_exit_code) {
        "1988-03-14 09:15:02",
        "1",
        "a.txtb.txt",
+       "",
        "88 03 14 09:15:02.00 88 03 14 09:15:03.00 | 1.00 {[printf]} {[%s a.txt b.txt]}\n",
        0},
       {"a -t after the command name is the command's",
        {"echo", "-t"},
        "1988-03-14 09:15:02",
        "1",
-       "-t\n"
+       "-t\n",
        "Program started at 88 03 14 09:15:02.00 \n"
        "Program  ended  at 88 03 14 09:15:03.00 \n"
        "Program took 1.00 seconds to run\n",
@@ -83,12 +90,14 @@ TEST_F(logger_run, run_report_record_and_exit_code) {
        "1988-02-29 23:00:00",
        "7200",
        "",
+       "",
        "88 02 29 23:00:00.00 88 03 01 01:00:00.00 | 7200.00 {[true]} {[]}\n",
        0},
       {"three-digit year from 2000",
        {"-t", "true"},
        "2026-12-31 23:59:59",
        "0.01",
+       "",
        "",
        "126 12 31 23:59:59.00 126 12 31 23:59:59.01 | 0.01 {[true]} {[]}\n",
        0},
@@ -97,12 +106,14 @@ TEST_F(logger_run, run_report_record_and_exit_code) {
        "2026-12-22 10:00:00",
        "0",
        "",
+       "",
        "126 12 22 10:00:00.00 126 12 22 10:00:00.00 | 0.00 {[true]} {[]}\n",
        0},
       {"control characters become blanks",
        {"-t", "true", "one\ttwo\nthree"},
        "2026-12-22 10:00:00",
        "1",
+       "",
        "",
        "126 12 22 10:00:00.00 126 12 22 10:00:01.00 | 1.00 {[true]} {[one two three]}\n",
        0},
@@ -114,7 +125,20 @@ TEST_F(logger_run, run_report_record_and_exit_code) {
        "2026-12-22 10:00:00",
        "1",
        "",
+       "",
        "126 12 22 10:00:00.00 126 12 22 10:00:01.00 | 1.00 {[true]} {[red  31m caf\xc3\xa9  ]}\n",
+       0},
+      {"a UTF-8 character that the cut would split is left out whole",
+       {"-t", "true", std::string(126, 'u') + "\xc3\xa9"},
+       "2026-12-22 10:00:00",
+       "1",
+       "",
+       "",
+       "126 12 22 10:00:00.00 126 12 22 10:00:01.00 | 1.00 {[true]} "
+       "{[uuuuuuuuuuuuuuuuuuuuuuuuuuuuuuu"
+       "uuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuu"
+       "uuu"
+       "u]}\n",
        0},
   };
   for (const run_case& c : cases) {
@@ -123,7 +147,7 @@ TEST_F(logger_run, run_report_record_and_exit_code) {
     const process_result result =
         run_process(WEXO_PATH, c.arguments, fake_clock_options(fresh.path(), c.start, c.step));
     EXPECT_EQ(result.out, c.out);
-    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.err, c.report);
     EXPECT_EQ(result.exit_code, c.exit_code);
     EXPECT_EQ(fresh.read("WEXO.UTG"), c.record);
     EXPECT_FALSE(fresh.read("SYSUSAGE.UTG"));
@@ -149,7 +173,7 @@ TEST_F(logger_run, runs_across_a_summer_time_change_are_timed_by_the_steady_cloc
     const process_result result = run_process(
         WEXO_PATH, {"true"}, fake_clock_options(fresh.path(), c.start, c.step, "Europe/Berlin"));
     const std::string record = c.record;
-    EXPECT_EQ(result.out, "Program started at " + record.substr(0, 22) + "\nProgram  ended  at " +
+    EXPECT_EQ(result.err, "Program started at " + record.substr(0, 22) + "\nProgram  ended  at " +
                               record.substr(22, 22) + "\nProgram took " +
                               record.substr(46, record.find(' ', 46) - 46) + " seconds to run\n");
     EXPECT_EQ(fresh.read("WEXO.UTG"), c.record);
@@ -218,32 +242,63 @@ TEST_F(logger_run, loggers_take_turns_at_a_torn_log) {
   }
 }
 
-TEST_F(logger_run, a_run_report_that_standard_output_does_not_take_is_said_and_the_run_kept) {
+// Standard output carries the command's own output alone; the run report, the usage text
+// and every message of the logger go to standard error, which the shell's pipe leaves out.
+TEST_F(logger_run, standard_output_is_the_commands_alone) {
   const struct {
-    const char* output;  // what the shell does to standard output
-    const char* reason;
+    const char* name;
+    std::vector<std::string> arguments;
+    const char* out;
+    const char* err_start;
+    int exit_code;
   } cases[] = {
-      {">/dev/full", "No space left on device"},
-      // The log must not take standard output's place. (No fake clock here: it would.)
-      {">&-", "Bad file descriptor"},
+      {"a run", {"seq", "3"}, "1\n2\n3\n", "Program started at ", 0},
+      {"the usage text", {"-x"}, "", "Tavrin's Program Logger\n", 255},
+      {"a command not found", {"no-such-program-here"}, "", "WEXO: Fatal Error - Bad command", 255},
+      {"a log that cannot be opened", {"-off"}, "", "WEXO: Fatal Error - Couldn't open", 255},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.output);
+    SCOPED_TRACE(c.name);
+    temp_dir fresh;
+    // The system log's name is taken by a directory.
+    ASSERT_EQ(mkdir(fresh.file("SYSUSAGE.UTG").c_str(), 0755), 0);
+    process_options options;
+    options.environment["WEXO"] = fresh.path();
+    const process_result result = run_process(WEXO_PATH, c.arguments, options);
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_TRUE(result.err.starts_with(c.err_start)) << result.err;
+    EXPECT_EQ(result.exit_code, c.exit_code);
+  }
+  // As the shell's user sees it.
+  process_options options;
+  options.environment["WEXO"] = logs.path();
+  const process_result piped = run_process(
+      "/bin/sh", {"-c", "\"$0\" seq 3 2>/dev/null | wc -l | tr -d ' '", WEXO_PATH}, options);
+  EXPECT_EQ(piped.out, "3\n");
+}
+
+// The record is written before the report is printed: a report that standard error does not
+// take (a full device, a closed stream, a pipe without a reader) changes nothing.
+TEST_F(logger_run, a_run_report_that_standard_error_does_not_take_changes_nothing) {
+  // The command waits a moment, so that the reader of a pipe has gone when the report comes.
+  const char* const shell_lines[] = {
+      "\"$0\" \"$@\" 2>/dev/full; echo $?",
+      "\"$0\" \"$@\" 2>&-; echo $?",
+      "exec 3>&1; { \"$0\" \"$@\" 2>&1 >&3; echo $? >&3; } | true",
+  };
+  for (const char* shell_line : shell_lines) {
+    SCOPED_TRACE(shell_line);
     temp_dir fresh;
     process_options options;
     options.environment["WEXO"] = fresh.path();
     const process_result result = run_process(
-        "/bin/sh",
-        {"-c", std::string("exec \"$0\" \"$@\" ") + c.output, WEXO_PATH, "sh", "-c", "exit 3"},
-        options);
-    EXPECT_EQ(result.err, std::string("WEXO: Error - Couldn't write run report to standard "
-                                      "output (") +
-                              c.reason + ")\n");
-    EXPECT_EQ(result.exit_code, 3);
+        "/bin/sh", {"-c", shell_line, WEXO_PATH, "sh", "-c", "sleep 0.2; exit 3"}, options);
+    EXPECT_EQ(result.out, "3\n");
     const std::string reading = R"(\d{3} \d\d \d\d \d\d:\d\d:\d\d\.\d\d )";
-    EXPECT_TRUE(std::regex_match(
-        fresh.read("WEXO.UTG").value_or(""),
-        std::regex(reading + reading + R"(\| \d+\.\d\d \{\[sh\]\} \{\[-c exit 3\]\}\n)")));
+    EXPECT_TRUE(
+        std::regex_match(fresh.read("WEXO.UTG").value_or(""),
+                         std::regex(reading + reading +
+                                    R"(\| \d+\.\d\d \{\[sh\]\} \{\[-c sleep 0\.2; exit 3\]\} \{\[exit=3 [^\]]+\]\}\n)")));
   }
 }
 
@@ -262,6 +317,7 @@ TEST_F(logger_run, power_records) {
     const process_result result = run_process(
         WEXO_PATH, c.arguments, fake_clock_options(logs.path(), "1988-03-14 08:58:11", "1"));
     EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.exit_code, 0);
     expected += c.line;
   }
@@ -279,8 +335,8 @@ TEST_F(logger_run, trimmed_log_directory_on_the_run_path_only) {
 
   // The power path keeps the blanks, so its log lies in a directory of that odd name.
   const process_result power = run_process(WEXO_PATH, {"-on"}, options);
-  EXPECT_EQ(power.out, "WEXO: Fatal Error - Couldn't open system log file.  File is \"" +
-                           logs.path() + " \t /SYSUSAGE.UTG\"\n\n");
+  EXPECT_EQ(power.err, "WEXO: Fatal Error - Couldn't open system log file.  File is \"" +
+                           logs.path() + "   /SYSUSAGE.UTG\"\n\nWEXO: No such file or directory\n");
   EXPECT_EQ(power.exit_code, 255);
 }
 
@@ -311,32 +367,99 @@ TEST_F(logger_run, a_renamed_logger_uses_its_own_variable_and_log) {
   EXPECT_FALSE(logs.read("WEXO.UTG"));
 }
 
+// Each failure to run the command: the classic message, then the name as typed and why.
 TEST_F(logger_run, failures_print_their_message_and_touch_no_log) {
   logs.write("not-a-program", "plain text\n");
   logs.write("garbage", std::string("\x7f"
                                     "ELF\x01\x02garbage",
                                     12));
   chmod(logs.file("garbage").c_str(), 0755);
+  mkdir(logs.file("folder").c_str(), 0755);
   const std::string prefix = "WEXO: Fatal Error - ";
+  const std::string not_found = prefix + "Bad command or file name\n\nWEXO: ";
   const struct {
     const char* name;
     std::vector<std::string> arguments;
-    std::string out;
+    std::string err;
   } cases[] = {
-      {"missing program", {"no-such-program-here"}, prefix + "Bad command or file name\n\n"},
-      {"terse with no command", {"-t"}, prefix + "Bad command or file name\n\n"},
-      {"missing path", {"-t", logs.file("nothing")}, prefix + "Bad command or file name\n\n"},
-      {"not executable", {"-t", logs.file("not-a-program")}, prefix + "Permission denied\n"},
-      {"not a program", {"-t", logs.file("garbage")}, prefix + "Not an executable file\n\n"},
+      {"missing program",
+       {"no-such-program-here"},
+       not_found + "no-such-program-here: No such file or directory\n"},
+      {"terse with no command", {"-t"}, not_found + ": No such file or directory\n"},
+      {"missing path",
+       {"-t", logs.file("nothing")},
+       not_found + logs.file("nothing") + ": No such file or directory\n"},
+      {"not executable",
+       {"-t", logs.file("not-a-program")},
+       prefix + "Permission denied\nWEXO: " + logs.file("not-a-program") + ": Permission denied\n"},
+      {"a directory",
+       {"-t", logs.file("folder")},
+       prefix + "Permission denied\nWEXO: " + logs.file("folder") + ": Is a directory\n"},
+      {"not a program",
+       {"-t", logs.file("garbage")},
+       prefix + "Not an executable file\n\nWEXO: " + logs.file("garbage") +
+           ": Exec format error\n"},
+      {"a name a terminal would obey",
+       {"-t", "no\x1b]0;title\x07such"},
+       not_found + "no ]0;title such: No such file or directory\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const process_result result = run_process(
         WEXO_PATH, c.arguments, fake_clock_options(logs.path(), "1988-03-14 09:15:02", "1"));
-    EXPECT_EQ(result.out, c.out);
-    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, c.err);
     EXPECT_EQ(result.exit_code, 255);
     EXPECT_FALSE(logs.read("WEXO.UTG"));
+  }
+}
+
+// A text file without a "#!" line is run by /bin/sh, as shells and execvp run it, with its
+// path as $0 and its arguments, found where it is named or along PATH; one that looks like
+// a program keeps its failure.
+TEST_F(logger_run, files_without_a_first_line_naming_their_interpreter) {
+  const std::string script = "printf '%s|' \"$0\" \"$@\"\nexit 4\n";
+  const struct {
+    const char* name;
+    std::string content;
+    std::vector<std::string> arguments;
+    std::string out;  // the command's output, when it runs
+    int exit_code;
+  } cases[] = {
+      {"a script by its path",
+       script,
+       {"-t", logs.file("tool"), "a b", "c"},
+       logs.file("tool") + "|a b|c|",
+       4},
+      {"a script along PATH", script, {"-t", "tool", "x"}, logs.file("tool") + "|x|", 4},
+      {"an empty file", "", {"-t", "tool"}, "", 0},
+      {"a NUL byte in the first line", std::string("echo ran\0\n", 10), {"-t", "tool"}, "", 255},
+      {"an ELF magic number",
+       "\x7f"
+       "ELFecho ran\n",
+       {"-t", "tool"},
+       "",
+       255},
+      {"an MZ magic number", "MZecho ran\n", {"-t", "tool"}, "", 255},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    logs.write("tool", c.content);
+    chmod(logs.file("tool").c_str(), 0755);
+    temp_dir fresh;
+    process_options options = fake_clock_options(fresh.path(), "1988-03-14 09:15:02", "1");
+    options.environment["PATH"] = logs.path() + ":/usr/bin:/bin";
+    const process_result result = run_process(WEXO_PATH, c.arguments, options);
+    EXPECT_EQ(result.exit_code, c.exit_code);
+    if (c.exit_code == 255) {
+      EXPECT_EQ(result.out, "");
+      EXPECT_EQ(result.err,
+                "WEXO: Fatal Error - Not an executable file\n\nWEXO: tool: Exec format error\n");
+      EXPECT_FALSE(fresh.read("WEXO.UTG"));
+      continue;
+    }
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_TRUE(fresh.read("WEXO.UTG").value_or("").starts_with("88 03 14 09:15:02.00 "));
   }
 }
 
@@ -390,13 +513,14 @@ TEST_F(logger_run, a_missing_log_directory_runs_nothing) {
   const std::string missing = logs.file("missing");
   const process_options options = fake_clock_options(missing, "1988-03-14 09:15:02", "1");
   const process_result run = run_process(WEXO_PATH, {"echo", "ran"}, options);
-  EXPECT_EQ(run.out, "WEXO: Fatal Error - Couldn't open master file.  File is \"" + missing +
-                         "/WEXO.UTG\"\n\n");
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "WEXO: Fatal Error - Couldn't open master file.  File is \"" + missing +
+                         "/WEXO.UTG\"\n\nWEXO: No such file or directory\n");
   EXPECT_EQ(run.exit_code, 255);
 
   const process_result power = run_process(WEXO_PATH, {"-on"}, options);
-  EXPECT_EQ(power.out, "WEXO: Fatal Error - Couldn't open system log file.  File is \"" + missing +
-                           "/SYSUSAGE.UTG\"\n\n");
+  EXPECT_EQ(power.err, "WEXO: Fatal Error - Couldn't open system log file.  File is \"" + missing +
+                           "/SYSUSAGE.UTG\"\n\nWEXO: No such file or directory\n");
   EXPECT_EQ(power.exit_code, 255);
   EXPECT_FALSE(std::filesystem::exists(missing));
 }
@@ -405,13 +529,17 @@ TEST_F(logger_run, logs_that_cannot_be_written) {
   ASSERT_EQ(symlink("/dev/full", logs.file("WEXO.UTG").c_str()), 0);
   ASSERT_EQ(symlink("/dev/full", logs.file("SYSUSAGE.UTG").c_str()), 0);
   const process_options options = fake_clock_options(logs.path(), "1988-03-14 09:15:02", "1");
-  const process_result run = run_process(WEXO_PATH, {"-t", "true"}, options);
-  EXPECT_EQ(run.out, "WEXO: Fatal Error - Couldn't write master file.  File is \"" + logs.path() +
-                         "/WEXO.UTG\"\n\n");
+  const process_result run = run_process(WEXO_PATH, {"true"}, options);
+  // The report still comes, before the message.
+  EXPECT_EQ(run.err,
+            "Program started at 88 03 14 09:15:02.00 \nProgram  ended  at 88 03 14 09:15:03.00 \n"
+            "Program took 1.00 seconds to run\n"
+            "WEXO: Fatal Error - Couldn't write master file.  File is \"" +
+                logs.path() + "/WEXO.UTG\"\n\nWEXO: No space left on device\n");
   EXPECT_EQ(run.exit_code, 255);
   const process_result power = run_process(WEXO_PATH, {"-off"}, options);
-  EXPECT_EQ(power.out, "WEXO: Fatal Error - Couldn't write system log file.  File is \"" +
-                           logs.path() + "/SYSUSAGE.UTG\"\n\n");
+  EXPECT_EQ(power.err, "WEXO: Fatal Error - Couldn't write system log file.  File is \"" +
+                           logs.path() + "/SYSUSAGE.UTG\"\n\nWEXO: No space left on device\n");
   EXPECT_EQ(power.exit_code, 255);
 }
 

@@ -15,7 +15,8 @@ const std::string prefix = "WEXO: Fatal Error - ";
 
 // A whole run record of `-t true`, and a whole power record of `-on`.
 const std::string reading = R"(\d{2,3} \d\d \d\d \d\d:\d\d:\d\d\.\d\d )";
-const std::string run_record = reading + reading + R"(\| \d+\.\d\d \{\[true\]\} \{\[\]\}\n)";
+const std::string run_record =
+    reading + reading + R"(\| \d+\.\d\d \{\[true\]\} \{\[\]\} \{\[exit=0 [^\]]+\]\}\n)";
 const std::string on_record = "on  " + reading + "\n";
 
 process_options in_directory(const std::string& directory) {
@@ -24,15 +25,16 @@ process_options in_directory(const std::string& directory) {
   return options;
 }
 
-// Both logs are refused before anything runs: only the message is printed.
-void expect_both_refused(const std::string& directory) {
+// Both logs are refused before anything runs: only the message and its reason are printed.
+void expect_both_refused(const std::string& directory, const std::string& reason) {
   const process_result run = run_process(WEXO_PATH, {"echo", "ran"}, in_directory(directory));
-  EXPECT_EQ(run.out,
-            prefix + "Couldn't open master file.  File is \"" + directory + "/WEXO.UTG\"\n\n");
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, prefix + "Couldn't open master file.  File is \"" + directory +
+                         "/WEXO.UTG\"\n\nWEXO: " + reason + "\n");
   EXPECT_EQ(run.exit_code, 255);
   const process_result power = run_process(WEXO_PATH, {"-on"}, in_directory(directory));
-  EXPECT_EQ(power.out, prefix + "Couldn't open system log file.  File is \"" + directory +
-                           "/SYSUSAGE.UTG\"\n\n");
+  EXPECT_EQ(power.err, prefix + "Couldn't open system log file.  File is \"" + directory +
+                           "/SYSUSAGE.UTG\"\n\nWEXO: " + reason + "\n");
   EXPECT_EQ(power.exit_code, 255);
 }
 
@@ -64,7 +66,7 @@ TEST(logger_safety, a_fifo_a_socket_or_a_directory_is_no_log) {
     c.make(logs.file("WEXO.UTG"));
     c.make(logs.file("SYSUSAGE.UTG"));
     // A FIFO without a reader would keep a logger that waits for one from ending.
-    expect_both_refused(logs.path());
+    expect_both_refused(logs.path(), "not a regular file");
     for (const char* name : {"WEXO.UTG", "SYSUSAGE.UTG"}) {
       struct stat info;
       ASSERT_EQ(lstat(logs.file(name).c_str(), &info), 0);
@@ -155,7 +157,7 @@ TEST(logger_safety, in_a_shared_sticky_directory_only_what_the_user_can_trust_is
       EXPECT_TRUE(std::regex_match(root.read(system.substr(root.path().size() + 1)).value_or(""),
                                    std::regex("precious\n" + on_record)));
     } else {
-      expect_both_refused(shared);
+      expect_both_refused(shared, "owned by another user");
       EXPECT_EQ(root.read(master.substr(root.path().size() + 1)), "precious\n");
       EXPECT_EQ(root.read(system.substr(root.path().size() + 1)), "precious\n");
     }

@@ -31,9 +31,9 @@ TEST(logger_search, commands_are_found_along_path) {
       {"entries in order", root.file("first") + ":" + root.file("second"), "tool", "second"},
       {"empty entry is the current directory", ":" + root.file("second"), "tool", "here"},
       {"current directory not searched without an entry", root.file("second"), "other",
-       "WEXO: Fatal Error - Bad command or file name\n\n"},
+       "WEXO: Fatal Error - Bad command or file name\n\nWEXO: other: No such file or directory\n"},
       {"no search without PATH", std::nullopt, "tool",
-       "WEXO: Fatal Error - Bad command or file name\n\n"},
+       "WEXO: Fatal Error - Bad command or file name\n\nWEXO: tool: No such file or directory\n"},
       {"a name with a directory is not searched", root.file("here"), "second/tool", "second"},
   };
   for (const auto& c : cases) {
@@ -44,43 +44,55 @@ TEST(logger_search, commands_are_found_along_path) {
     options.environment["PATH"] = c.path;
     options.working_directory = c.command == "second/tool" ? root.path() : root.file("here");
     const process_result result = run_process(WEXO_PATH, {"-t", c.command}, options);
-    EXPECT_EQ(result.out, c.out);
+    // The tools print on standard output, the logger on standard error.
+    EXPECT_EQ(result.out + result.err, c.out);
   }
 }
 
 TEST(logger_search, a_first_argument_that_is_a_path_is_the_command) {
+  if (programs_emulated()) {
+    GTEST_SKIP() << "qemu-user runs vfork as fork, so the logger cannot see a failed start";
+  }
   temp_dir root;  // under /tmp, so its path begins with "/t" as the terse switch does
   write_tool(root, "guard", "guard ran");
   const std::string guard = root.file("guard");
   const std::string report = "Program started at ";
   const struct {
     std::vector<std::string> arguments;
-    std::string out;  // up to the run report, if there is one
+    std::string out;
+    std::string err;  // up to the run report, if there is one
     int exit_code;
     std::optional<std::string> recorded;  // program and argument string
   } cases[] = {
-      {{guard, "echo", "hi"}, "guard ran" + report, 0, "{[" + guard + "]} {[echo hi]}"},
-      {{"-t", guard}, "guard ran", 0, "{[" + guard + "]} {[]}"},
+      {{guard, "echo", "hi"}, "guard ran", report, 0, "{[" + guard + "]} {[echo hi]}"},
+      {{"-t", guard}, "guard ran", "", 0, "{[" + guard + "]} {[]}"},
       {{"/usr/bin/env", "printf", "%s", "env ran"},
-       "env ran" + report,
+       "env ran",
+       report,
        0,
        "{[/usr/bin/env]} {[printf %s env ran]}"},
       // A name at the root that exists is a path too, here one that cannot be run.
-      {{"/etc"}, "WEXO: Fatal Error - Permission denied\n", 255, std::nullopt},
+      {{"/etc"},
+       "",
+       "WEXO: Fatal Error - Permission denied\nWEXO: /etc: Is a directory\n",
+       255,
+       std::nullopt},
       // Switches stay switches.
-      {{"/t", "printf", "x"}, "x", 0, "{[printf]} {[x]}"},
-      {{"-T", guard}, "guard ran", 0, "{[" + guard + "]} {[]}"},
+      {{"/t", "printf", "x"}, "x", "", 0, "{[printf]} {[x]}"},
+      {{"-T", guard}, "guard ran", "", 0, "{[" + guard + "]} {[]}"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.arguments));
     temp_dir logs;
     process_options options;
     options.environment["WEXO"] = logs.path();
+    options.environment["WEXO_RECORD"] = "classic";
     const process_result result = run_process(WEXO_PATH, c.arguments, options);
-    if (c.out.ends_with(report)) {
-      EXPECT_TRUE(result.out.starts_with(c.out)) << result.out;
+    EXPECT_EQ(result.out, c.out);
+    if (c.err == report) {
+      EXPECT_TRUE(result.err.starts_with(c.err)) << result.err;
     } else {
-      EXPECT_EQ(result.out, c.out);
+      EXPECT_EQ(result.err, c.err);
     }
     EXPECT_EQ(result.exit_code, c.exit_code);
     const std::optional<std::string> log = logs.read("WEXO.UTG");
@@ -108,6 +120,9 @@ bool started(const process_result& result) {
 }
 
 TEST(logger_search, an_argument_list_that_the_host_refuses) {
+  if (programs_emulated()) {
+    GTEST_SKIP() << "qemu-user runs vfork as fork, so the logger cannot see a failed start";
+  }
   // The command lies in a directory with a long path, which its start needs room for next
   // to the arguments: so the longest argument list with which the logger itself can start
   // is too long for the command.
@@ -133,7 +148,9 @@ TEST(logger_search, an_argument_list_that_the_host_refuses) {
   temp_dir fresh;
   options.environment["WEXO"] = fresh.path();
   const process_result refused = run_with_arguments("tool", starts, options);
-  EXPECT_EQ(refused.out, "WEXO: Fatal Error - Environment or command line too big\n");
+  EXPECT_EQ(refused.err,
+            "WEXO: Fatal Error - Environment or command line too big\n"
+            "WEXO: tool: Argument list too long\n");
   EXPECT_EQ(refused.exit_code, 255);
   EXPECT_FALSE(fresh.read("WEXO.UTG"));
   // A little less runs.
@@ -154,7 +171,7 @@ TEST(logger_search, loggers_running_at_once_append_whole_records) {
   for (std::thread& logger : loggers) logger.join();
   const std::regex whole_record(
       R"(1\d\d \d\d \d\d \d\d:\d\d:\d\d\.\d\d 1\d\d \d\d \d\d \d\d:\d\d:\d\d\.\d\d )"
-      R"(\| \d+\.\d\d \{\[sh\]\} \{\[-c sleep 0\.1 run\d\]\})");
+      R"(\| \d+\.\d\d \{\[sh\]\} \{\[-c sleep 0\.1 run\d\]\} \{\[exit=0 [^\]]+\]\})");
   const std::string log = logs.read("WEXO.UTG").value_or("");
   int records = 0;
   std::size_t start = 0;

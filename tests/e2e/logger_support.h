@@ -14,11 +14,17 @@
 // and the step from one reading to the next is the whole step on both clocks.
 inline constexpr char fake_clock_library[] = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
 
-inline bool fake_clock_available() { return std::filesystem::exists(fake_clock_library); }
+/// Whether the fake clock can be preloaded into the programs: not into those of a cross build,
+/// which the library is not built for.
+inline bool fake_clock_available() {
+  return !programs_emulated() && std::filesystem::exists(fake_clock_library);
+}
 
 /// Options for a logger run with WEXO set to `log_directory` and a clock that starts at
 /// `start` ("1988-03-14 09:15:02", local time in `zone`) and moves by `step_seconds` from
-/// one reading to the next. A power record takes one reading: the start.
+/// one reading to the next. A power record takes one reading: the start. The run record is
+/// the classic one alone (WEXO_RECORD=classic), whose bytes the fake clock fixes; the run
+/// facts, whose CPU and memory figures no fake clock fixes, are for tests that unset it.
 inline process_options fake_clock_options(const std::string& log_directory,
                                           const std::string& start, const std::string& step,
                                           const std::string& zone = "UTC") {
@@ -30,6 +36,7 @@ inline process_options fake_clock_options(const std::string& log_directory,
   options.environment["TZ"] = zone;
   options.environment["FAKETIME"] = "@" + start + " i" + half_step;
   options.environment["LD_PRELOAD"] = fake_clock_library;
+  options.environment["WEXO_RECORD"] = "classic";
   // The sanitizer build must accept a preloaded library ahead of its own runtime.
   options.environment["ASAN_OPTIONS"] = "verify_asan_link_order=0:detect_leaks=1";
   return options;

@@ -19,8 +19,9 @@ TEST(logger_usage, prints_usage_and_ends_with_255) {
     process_options options;
     options.environment["WEXO"] = logs.path();
     const process_result result = run_process(WEXO_PATH, arguments, options);
-    EXPECT_EQ(result.out, usage_text) << testing::PrintToString(arguments);
-    EXPECT_EQ(result.err, "");
+    // A usage text that was not asked for goes where messages go.
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, usage_text) << testing::PrintToString(arguments);
     EXPECT_EQ(result.exit_code, 255);
     EXPECT_FALSE(logs.read("WEXO.UTG"));
     EXPECT_FALSE(logs.read("SYSUSAGE.UTG"));
@@ -36,6 +37,10 @@ TEST(logger_usage, long_options_for_help_and_version) {
        usage_text + std::string("Long options:\n"
                                 "\t--help        Shows this text\n"
                                 "\t--version     Shows the version\n"
+                                "\t--alive       Writes the time into SYSUSAGE.ALV beside the "
+                                "system log,\n"
+                                "\t              so that -on after a crash first records an off "
+                                "at it\n"
                                 "\nThe manual page wexo(1) tells more.\n")},
       {{"--version"}, "wexo " + std::string(project_version) + "\n"},
       {{"--version", "true"}, "wexo " + std::string(project_version) + "\n"},

@@ -354,7 +354,10 @@ TEST(check, the_lines_removed_as_the_manual_shows_leave_logs_that_every_report_r
   EXPECT_EQ(status.st_mode & 0777, 0600u);
 
   const process_result clean = run_wexa_in(logs, {"--check"});
-  EXPECT_EQ(clean.out, "WEXO.UTG: 2 lines, 0 invalid; SYSUSAGE.UTG: 2 lines, 0 invalid\n");
+  // What is left of the system log is two "on"s, which the check names as a warning only.
+  EXPECT_EQ(clean.out,
+            "SYSUSAGE.UTG:1: on without off (a crash?)\n"
+            "WEXO.UTG: 2 lines, 0 invalid; SYSUSAGE.UTG: 2 lines, 0 invalid, 1 on without off\n");
   EXPECT_EQ(clean.exit_code, 0);
   const process_result reports = run_wexa_in(logs, {"/OT", "/DT", "/OP", "/DP", "/SY"});
   EXPECT_EQ(reports.err, wexa_banner);

@@ -45,28 +45,37 @@ TEST(reliability_logger, a_command_ended_by_a_signal_is_recorded) {
   // The command tells its pid once it runs, then waits to be interrupted.
   const std::string script = "ulimit -c 0; echo $$ > started; exec sleep 60";
   // Who gets the signal: the whole process group (as the console sends Ctrl-C and
-  // Ctrl-backslash, and a closed terminal SIGHUP), the command, or the logger alone.
+  // Ctrl-backslash, and a closed terminal SIGHUP), the command, or the logger alone. The
+  // logger passes on what would end it, writes the record and ends by the same signal.
   enum target { group, command, logger_alone };
   const struct {
     const char* name;
     int signal;
     target to;
-    int exit_code;
   } cases[] = {
-      {"Ctrl-C to the process group", SIGINT, group, 130},
-      {"Ctrl-backslash to the process group", SIGQUIT, group, 131},
-      {"the command killed", SIGKILL, command, 137},
-      {"the command terminated", SIGTERM, command, 143},
-      {"a closed terminal's hangup to the process group", SIGHUP, group, 129},
-      {"a termination to the process group", SIGTERM, group, 143},
-      {"the logger hung up, the command follows", SIGHUP, logger_alone, 129},
-      {"the logger terminated, the command follows", SIGTERM, logger_alone, 143},
+      {"Ctrl-C to the process group", SIGINT, group},
+      {"Ctrl-backslash to the process group", SIGQUIT, group},
+      {"the command killed", SIGKILL, command},
+      {"the command terminated", SIGTERM, command},
+      {"a closed terminal's hangup to the process group", SIGHUP, group},
+      {"a termination to the process group", SIGTERM, group},
+      {"the logger hung up, the command follows", SIGHUP, logger_alone},
+      {"the logger terminated, the command follows", SIGTERM, logger_alone},
+      {"SIGUSR1 to the logger", SIGUSR1, logger_alone},
+      {"SIGUSR2 to the logger", SIGUSR2, logger_alone},
+      {"SIGALRM to the logger", SIGALRM, logger_alone},
+      {"SIGVTALRM to the logger", SIGVTALRM, logger_alone},
+      {"SIGPROF to the logger", SIGPROF, logger_alone},
+      {"SIGXCPU to the logger, whose default writes a core file", SIGXCPU, logger_alone},
+      {"SIGPIPE to the logger", SIGPIPE, logger_alone},
+      {"SIGPOLL to the logger", SIGPOLL, logger_alone},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     temp_dir logs;
     process_options options;
     options.environment["WEXO"] = logs.path();
+    options.environment["WEXO_RECORD"] = std::nullopt;
     options.working_directory = logs.path();
     running_process logger(WEXO_PATH, {"sh", "-c", script}, options, true);
     const std::string pid_text = wait_for_file(logs, "started");
@@ -77,21 +86,24 @@ TEST(reliability_logger, a_command_ended_by_a_signal_is_recorded) {
     }
     const process_result result = logger.wait();
 
-    EXPECT_EQ(result.exit_code, c.exit_code);
-    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.end_signal, c.signal);
+    EXPECT_EQ(result.out, "");
     std::smatch report;
     ASSERT_TRUE(std::regex_match(
-        result.out, report,
+        result.err, report,
         std::regex("Program started at " + reading_pattern + "\nProgram  ended  at " +
                    reading_pattern + "\nProgram took (\\d+\\.\\d\\d) seconds to run\n")))
-        << result.out;
+        << result.err;
     const std::optional<std::string> log = logs.read("WEXO.UTG");
     ASSERT_TRUE(log);
     EXPECT_TRUE(std::regex_match(
         *log,
         std::regex(reading_pattern + reading_pattern + "\\| " + regex_escape(report[1].str()) +
-                   " \\{\\[sh\\]\\} \\{\\[" + regex_escape("-c " + script) + "\\]\\}\n")))
+                   " \\{\\[sh\\]\\} \\{\\[" + regex_escape("-c " + script) +
+                   "\\]\\} \\{\\[signal=" + std::to_string(c.signal) + " user=[^\\]]+\\]\\}\n")))
         << *log;
+    // The logger wrote no core file of its own where it ran.
+    EXPECT_FALSE(logs.read("core"));
   }
 }
 
@@ -99,26 +111,29 @@ TEST(reliability_logger, a_command_ended_by_a_signal_is_recorded) {
 process_result run_wexo_unprivileged(const std::vector<std::string>& arguments,
                                      const process_options& options) {
   if (geteuid() != 0) return run_process(WEXO_PATH, arguments, options);
-  std::vector<std::string> words{"--reuid=65534", "--regid=65534", "--clear-groups", WEXO_PATH};
+  std::vector<std::string> words{"--reuid=65534", "--regid=65534", "--clear-groups"};
+  const std::vector<std::string> wexo = program_words(WEXO_PATH);
+  words.insert(words.end(), wexo.begin(), wexo.end());
   words.insert(words.end(), arguments.begin(), arguments.end());
   return run_process("/usr/bin/setpriv", words, options);
 }
 
 // The logger refuses before the command runs, so the command prints nothing.
-void expect_refused(const std::string& directory,
+void expect_refused(const std::string& directory, const std::string& reason,
                     process_result (*run)(const std::vector<std::string>&,
                                           const process_options&)) {
   const std::string prefix = "WEXO: Fatal Error - ";
   process_options options;
   options.environment["WEXO"] = directory;
   const process_result run_result = run({"echo", "ran"}, options);
-  EXPECT_EQ(run_result.out,
-            prefix + "Couldn't open master file.  File is \"" + directory + "/WEXO.UTG\"\n\n");
+  EXPECT_EQ(run_result.out, "");
+  EXPECT_EQ(run_result.err, prefix + "Couldn't open master file.  File is \"" + directory +
+                                "/WEXO.UTG\"\n\nWEXO: " + reason + "\n");
   EXPECT_EQ(run_result.exit_code, 255);
 
   const process_result power = run({"-off"}, options);
-  EXPECT_EQ(power.out, prefix + "Couldn't open system log file.  File is \"" + directory +
-                           "/SYSUSAGE.UTG\"\n\n");
+  EXPECT_EQ(power.err, prefix + "Couldn't open system log file.  File is \"" + directory +
+                           "/SYSUSAGE.UTG\"\n\nWEXO: " + reason + "\n");
   EXPECT_EQ(power.exit_code, 255);
 }
 
@@ -131,23 +146,24 @@ TEST(reliability_logger, a_log_directory_that_cannot_take_the_logs) {
     const char* name;
     void (*prepare)(const temp_dir&);
     const char* directory;  // below the temporary directory
+    const char* reason;
   } cases[] = {
       {"a directory path through a regular file",
-       [](const temp_dir& dir) { dir.write("plain", "text\n"); }, "plain"},
+       [](const temp_dir& dir) { dir.write("plain", "text\n"); }, "plain", "Not a directory"},
       {"the log names a directory",
        [](const temp_dir& dir) {
          mkdir(dir.file("logs").c_str(), 0755);
          mkdir(dir.file("logs/WEXO.UTG").c_str(), 0755);
          mkdir(dir.file("logs/SYSUSAGE.UTG").c_str(), 0755);
        },
-       "logs"},
-      {"a missing directory", [](const temp_dir&) {}, "missing"},
+       "logs", "not a regular file"},
+      {"a missing directory", [](const temp_dir&) {}, "missing", "No such file or directory"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     temp_dir dir;
     c.prepare(dir);
-    expect_refused(dir.file(c.directory), run_wexo);
+    expect_refused(dir.file(c.directory), c.reason, run_wexo);
   }
 }
 
@@ -158,7 +174,7 @@ TEST(reliability_logger, a_log_directory_without_write_permission) {
   if (geteuid() == 0 && run_wexo_unprivileged({"--version"}, {}).exit_code != 0) {
     GTEST_SKIP() << "running as root, and wexo cannot be run as nobody with setpriv";
   }
-  expect_refused(dir.file("locked"), run_wexo_unprivileged);
+  expect_refused(dir.file("locked"), "Permission denied", run_wexo_unprivileged);
   EXPECT_FALSE(dir.read("locked/WEXO.UTG"));
   EXPECT_FALSE(dir.read("locked/SYSUSAGE.UTG"));
 }
@@ -196,11 +212,11 @@ TEST(reliability_logger, a_record_beyond_the_file_size_limit_is_a_write_failure)
     run = run_process(WEXO_PATH, {"-t", "true"}, options);
     power = run_process(WEXO_PATH, {"-on"}, options);
   }
-  EXPECT_EQ(run.out, "WEXO: Fatal Error - Couldn't write master file.  File is \"" + logs.path() +
-                         "/WEXO.UTG\"\n\n");
+  EXPECT_EQ(run.err, "WEXO: Fatal Error - Couldn't write master file.  File is \"" + logs.path() +
+                         "/WEXO.UTG\"\n\nWEXO: File too large\n");
   EXPECT_EQ(run.exit_code, 255);
-  EXPECT_EQ(power.out, "WEXO: Fatal Error - Couldn't write system log file.  File is \"" +
-                           logs.path() + "/SYSUSAGE.UTG\"\n\n");
+  EXPECT_EQ(power.err, "WEXO: Fatal Error - Couldn't write system log file.  File is \"" +
+                           logs.path() + "/SYSUSAGE.UTG\"\n\nWEXO: File too large\n");
   EXPECT_EQ(power.exit_code, 255);
   // Nothing of the record is in the log, so no torn line is left behind.
   EXPECT_EQ(logs.read("WEXO.UTG"), earlier);
@@ -215,12 +231,14 @@ constexpr int runs_per_worker = 300;
 void run_workers(const temp_dir& logs, const std::string& loop_body) {
   process_options options;
   options.environment["WEXO"] = logs.path();
-  const std::string loop = "i=0; while [ $i -lt " + std::to_string(runs_per_worker) + " ]; do " +
-                           loop_body + " || exit 1; i=$((i+1)); done";
+  // The shell calls wexo through a function, which holds the emulator of a cross build too.
+  const std::string loop = "wexo() { " + shell_words(WEXO_PATH) +
+                           " \"$@\"; }; i=0; while [ $i -lt " + std::to_string(runs_per_worker) +
+                           " ]; do " + loop_body + " || exit 1; i=$((i+1)); done";
   std::vector<std::unique_ptr<running_process>> workers;
   for (int w = 0; w < worker_count; ++w) {
     workers.push_back(std::make_unique<running_process>(
-        "/bin/sh", std::vector<std::string>{"-c", loop, WEXO_PATH, std::to_string(w)}, options));
+        "/bin/sh", std::vector<std::string>{"-c", loop, "sh", std::to_string(w)}, options));
   }
   for (auto& worker : workers) {
     const process_result result = worker->wait();
@@ -230,12 +248,12 @@ void run_workers(const temp_dir& logs, const std::string& loop_body) {
 
 TEST(reliability_logger, concurrent_loggers_keep_every_run_record_whole) {
   temp_dir logs;
-  run_workers(logs, "\"$0\" -t true \"w$1\" $i");
+  run_workers(logs, "wexo -t true \"w$1\" $i");
 
   const std::optional<std::string> log = logs.read("WEXO.UTG");
   ASSERT_TRUE(log);
   const std::regex record(reading_pattern + reading_pattern +
-                          R"(\| \d+\.\d\d \{\[true\]\} \{\[(w\d+ \d+)\]\})");
+                          R"(\| \d+\.\d\d \{\[true\]\} \{\[(w\d+ \d+)\]\} \{\[exit=0 [^\]]+\]\})");
   std::set<std::string> runs;
   for (const std::string& line : lines_of(*log)) {
     std::smatch match;
@@ -257,7 +275,7 @@ TEST(reliability_logger, concurrent_loggers_keep_every_run_record_whole) {
 
 TEST(reliability_logger, concurrent_power_records_keep_every_record_whole) {
   temp_dir logs;
-  run_workers(logs, "if [ $((i % 2)) = 0 ]; then \"$0\" -on; else \"$0\" -off; fi");
+  run_workers(logs, "if [ $((i % 2)) = 0 ]; then wexo -on; else wexo -off; fi");
 
   const std::optional<std::string> log = logs.read("SYSUSAGE.UTG");
   ASSERT_TRUE(log);

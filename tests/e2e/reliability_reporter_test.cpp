@@ -180,15 +180,16 @@ TEST(reliability_reporter, reports_of_a_log_that_loggers_are_appending_to) {
   process_options options;
   options.environment["WEXO"] = logs.path();
   options.environment["PATH"] = logs.file("bin") + ":/usr/bin:/bin";
-  const std::string loop =
-      "i=0; while [ $i -lt " + std::to_string(program_count) +
-      " ]; do \"$0\" -t p$i \"w$1\" || exit 1; "
-      "if [ $((i % 2)) = 0 ]; then \"$0\" -on; else \"$0\" -off; fi || exit 1; "
-      "i=$((i+1)); done; : > \"$WEXO/done$1\"";
+  // The shell calls wexo through a function, which holds the emulator of a cross build too.
+  const std::string loop = "wexo() { " + shell_words(WEXO_PATH) +
+                           " \"$@\"; }; i=0; while [ $i -lt " + std::to_string(program_count) +
+                           " ]; do wexo -t p$i \"w$1\" || exit 1; "
+                           "if [ $((i % 2)) = 0 ]; then wexo -on; else wexo -off; fi || exit 1; "
+                           "i=$((i+1)); done; : > \"$WEXO/done$1\"";
   std::vector<std::unique_ptr<running_process>> workers;
   for (int w = 0; w < worker_count; ++w) {
     workers.push_back(std::make_unique<running_process>(
-        "/bin/sh", std::vector<std::string>{"-c", loop, WEXO_PATH, std::to_string(w)}, options));
+        "/bin/sh", std::vector<std::string>{"-c", loop, "sh", std::to_string(w)}, options));
   }
   const auto all_done = [&] {
     for (int w = 0; w < worker_count; ++w) {
@@ -203,8 +204,11 @@ TEST(reliability_reporter, reports_of_a_log_that_loggers_are_appending_to) {
   for (int pass = 0; pass < 3 || (!all_done() && pass < 1000); ++pass) {
     if (!all_done()) ++passes_while_growing;
     SCOPED_TRACE("pass " + std::to_string(pass));
-    const process_result report = run_process(
-        "/usr/bin/timeout", {"60", WEXA_PATH, "/OT", "/DT", "/OP", "/DP", "/SY"}, options);
+    std::vector<std::string> words{"60"};
+    const std::vector<std::string> wexa = program_words(WEXA_PATH);
+    words.insert(words.end(), wexa.begin(), wexa.end());
+    words.insert(words.end(), {"/OT", "/DT", "/OP", "/DP", "/SY"});
+    const process_result report = run_process("/usr/bin/timeout", words, options);
     EXPECT_EQ(report.exit_code, 0);
     EXPECT_EQ(report.err, wexa_banner);
   }

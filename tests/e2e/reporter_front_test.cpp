@@ -234,7 +234,7 @@ TEST(reporter_front, a_report_that_cannot_be_written_is_no_success) {
   process_options options;
   options.environment["WEXO"] = directory.logs.path();
   const process_result result = run_process(
-      "/bin/sh", {"-c", std::string("exec \"") + WEXA_PATH + "\" /OP /SY > /dev/full"}, options);
+      "/bin/sh", {"-c", "exec " + shell_words(WEXA_PATH) + " /OP /SY > /dev/full"}, options);
   EXPECT_EQ(result.err, wexa_banner + "WEXA: Couldn't write standard output\n");
   EXPECT_EQ(result.exit_code, 2);
 }

@@ -77,9 +77,11 @@ TEST(reporter_safety, a_log_the_user_may_not_read_gives_the_reason) {
     if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "needs setpriv to drop root";
     process_options options;
     options.environment["WEXO"] = logs.path();
-    result = run_process("/usr/bin/setpriv",
-                         {"--reuid=65534", "--regid=65534", "--clear-groups", WEXA_PATH, "/OT"},
-                         options);
+    std::vector<std::string> words{"--reuid=65534", "--regid=65534", "--clear-groups"};
+    const std::vector<std::string> wexa = program_words(WEXA_PATH);
+    words.insert(words.end(), wexa.begin(), wexa.end());
+    words.push_back("/OT");
+    result = run_process("/usr/bin/setpriv", words, options);
   } else {
     result = run_wexa_in(logs, {"/OT"});
   }

@@ -40,7 +40,8 @@ status=$?
 [ "$status" -eq 0 ] || fail "wexo -t true exited with $status"
 [ -z "$out" ] || fail "wexo -t true printed: $out"
 reading=' *[0-9]+ [0-9]{2} [0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}\.[0-9]{2} '
-record="^$reading$reading"'\| -?[0-9]+\.[0-9]{2} \{\[true\]\} \{\[\]\}$'
+facts=' \{\[exit=0 user=[0-9]+\.[0-9]{2} sys=[0-9]+\.[0-9]{2} rss=[0-9]+\]\}'
+record="^$reading$reading"'\| -?[0-9]+\.[0-9]{2} \{\[true\]\} \{\[\]\}'"$facts\$"
 if [ -f "$work/logs/WEXO.UTG" ]; then
   [ "$(wc -l <"$work/logs/WEXO.UTG")" -eq 1 ] || fail "WEXO.UTG does not hold one line"
   grep -Eq "$record" "$work/logs/WEXO.UTG" || fail "unexpected record: $(cat "$work/logs/WEXO.UTG")"

@@ -40,6 +40,28 @@ TEST(chart_data, top_bars_keep_the_most_time_and_sum_the_rest) {
   EXPECT_EQ(labels(top_bars({}, 10, "tasks")), "");
 }
 
+TEST(chart_data, bars_handed_in_one_at_a_time_keep_what_top_bars_keeps) {
+  const std::vector<std::vector<double>> cases = {
+      {},
+      {5.0},
+      {1, 2, 3, 4},
+      {1, 2, 3, 4, 5},        // one bar left out: kept
+      {1, 2, 3, 4, 5, 6, 7},  // two left out
+      {4, 4, 4, 4, 4, 4, 4},  // equal times: the first ones
+      {-3, 9, 0, 9, -1, 2, 9, 8, 9},
+  };
+  for (const std::vector<double>& seconds : cases) {
+    std::vector<chart_bar> all;
+    top_bars_kept kept(3);
+    for (std::size_t i = 0; i < seconds.size(); ++i) {
+      all.push_back({"b" + std::to_string(i), seconds[i]});
+      kept.add(all.back().label, seconds[i]);
+    }
+    EXPECT_EQ(labels(kept.bars("tasks")), labels(top_bars(all, 3, "tasks")))
+        << seconds.size() << " bars";
+  }
+}
+
 TEST(chart_data, the_span_of_the_days_chooses_the_column) {
   EXPECT_EQ(span_of(0, 0), column_span::day);
   EXPECT_EQ(span_of(0, 366), column_span::day);
@@ -104,6 +126,43 @@ TEST(chart_data, long_spans_give_weeks_months_or_years) {
                                               {day_of(32000, 1, 1), "a", 1.0}},
                                              8, "tasks");
   EXPECT_EQ(joined(years.columns), "1826 1988 32000");
+}
+
+// Amounts given day after day pass through every span; each column ends with the sum of its
+// days, whichever spans they were gathered in first.
+TEST(chart_data, columns_made_coarser_as_the_days_go_on_keep_every_amount) {
+  struct span_case {
+    int years;
+    const char* title;
+    std::size_t columns;
+  };
+  for (const span_case& c : {span_case{1, "T per day", 365}, span_case{2, "T per ISO week", 105},
+                             span_case{10, "T per month", 120}, span_case{40, "T per year", 40}}) {
+    date_columns columns;
+    const std::int64_t first = days_from_civil(1990, 1, 1);
+    const std::int64_t end = days_from_civil(1990 + c.years, 1, 1);
+    for (std::int64_t d = first; d < end; ++d) {
+      const civil_date date = civil_from_days(d);
+      const std::uint32_t day = day_of(static_cast<int>(date.year), date.month, date.day);
+      columns.add(day, 0, 1.0);
+      columns.add(day, static_cast<std::uint32_t>(1 + d % 2), 2.0);
+    }
+    const column_chart chart = columns.chart("T", {"one", "even", "odd"}, 8, "tasks");
+    SCOPED_TRACE(c.title);
+    EXPECT_EQ(chart.title, c.title);
+    ASSERT_EQ(chart.columns.size(), c.columns);
+    ASSERT_EQ(chart.seconds.size(), 3u);
+    double sum = 0.0;
+    for (const std::vector<double>& series : chart.seconds) {
+      for (const double seconds : series) sum += seconds;
+    }
+    EXPECT_EQ(sum, 3.0 * static_cast<double>(end - first));
+    if (c.years == 40) {
+      // 1992 is a leap year: 366 days, one second each for "one".
+      EXPECT_EQ(chart.columns[2], "1992");
+      EXPECT_EQ(chart.seconds[2][2], 366.0) << joined(chart.series);
+    }
+  }
 }
 
 TEST(chart_data, series_beyond_the_kept_ones_are_summed_as_other) {

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "reporter/export_test_tools.h"
+#include "reporter/output/html_recording.h"
 #include "reporter/output/svg_chart.h"
 
 namespace {
@@ -126,6 +128,207 @@ TEST(html_output, long_labels_are_cut_in_charts_at_a_character) {
   const std::string label = std::string(43, 'x') + "\xc3\xa9\xc3\xa9 and more";
   const std::string chart = horizontal_bar_chart("T", {{label, 10.0}});
   EXPECT_TRUE(holds(chart, ">" + std::string(43, 'x') + "\xc3\xa9\xe2\x80\xa6</text>"));
+}
+
+// The day number of a days_from_civil count.
+std::uint32_t day_at(std::int64_t days) {
+  const civil_date date = civil_from_days(days);
+  return day_number(static_cast<std::int16_t>(date.month), static_cast<std::int16_t>(date.day),
+                    static_cast<std::int16_t>(date.year - 1900));
+}
+
+// A daily task report of one run of "cc" a day on the days given, and the page of it.
+std::string page_of_days(const std::vector<std::int64_t>& days) {
+  captured_file file;
+  html_output out(file.get(), "Days");
+  out.report_start(report_kind::daily_tasks);
+  for (const std::int64_t days_count : days) {
+    const std::uint32_t day = day_at(days_count);
+    out.day_start(report_kind::daily_tasks, day);
+    out.entry(report_kind::daily_tasks, {"cc", "x.c", 1, 60.0, 100.0});
+    out.day_end(report_kind::daily_tasks, day, 60.0);
+  }
+  out.report_end(report_kind::daily_tasks);
+  out.finish();
+  return file.text();
+}
+
+std::size_t count_of(const std::string& page, const std::string& piece) {
+  std::size_t count = 0;
+  for (std::size_t at = page.find(piece); at != std::string::npos; at = page.find(piece, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+TEST(html_output, the_latest_366_days_are_shown_day_by_day_and_the_days_before_per_month) {
+  const std::int64_t last = days_from_civil(2026, 12, 31);
+  const std::string month_sentence =
+      "The 366 days up to 2026-12-31 are shown day by day, the days before them per month.";
+  // 366 days: all of them day by day, and no sentence.
+  std::vector<std::int64_t> days;
+  for (std::int64_t d = last - 365; d <= last; ++d) days.push_back(d);
+  std::string page = page_of_days(days);
+  EXPECT_EQ(count_of(page, "<th colspan=\"5\">"), 366u);
+  EXPECT_FALSE(holds(page, "<p class=\"note\">"));
+
+  // Two days more and the days of 2025-11 before them: the day before the 366 goes into its
+  // month, and each earlier month is one block with the sum of its days.
+  days.insert(days.begin(), last - 366);
+  for (std::int64_t d = days_from_civil(2025, 11, 30); d >= days_from_civil(2025, 11, 1); --d) {
+    days.insert(days.begin(), d);
+  }
+  page = page_of_days(days);
+  EXPECT_EQ(count_of(page, "<th colspan=\"5\">"), 368u);
+  EXPECT_TRUE(holds(page, "<p class=\"note\">" + month_sentence + "</p>\n<table>"));
+  EXPECT_TRUE(holds(page,
+                    "<tbody>\n<tr><th colspan=\"5\">2025-11, November</th></tr>\n"
+                    "<tr><td class=\"t\">cc</td><td class=\"t\">x.c</td><td class=\"n\">30</td>"
+                    "<td class=\"n\">0:30:00.00</td><td class=\"n\">100.000%</td></tr>\n"
+                    "<tr class=\"total\"><td colspan=\"3\">Total usage</td>"
+                    "<td class=\"n\">0:30:00.00</td><td></td></tr>\n</tbody>\n"
+                    "<tbody>\n<tr><th colspan=\"5\">2025-12, December</th></tr>\n"));
+  EXPECT_TRUE(holds(page,
+                    "<td class=\"n\">1</td><td class=\"n\">0:01:00.00</td>"
+                    "<td class=\"n\">100.000%</td></tr>\n<tr class=\"total\">"
+                    "<td colspan=\"3\">Total usage</td><td class=\"n\">0:01:00.00</td>"
+                    "<td></td></tr>\n</tbody>\n<tbody>\n<tr><th colspan=\"5\">"
+                    "2025-12-31, Wednesday</th></tr>"));
+  EXPECT_FALSE(holds(page, "2025-12-30, "));
+
+  // Days from before the latest 366 among them keep their place, as month blocks.
+  days = {last - 2, last - 3000, last - 366, last - 1, last};
+  page = page_of_days(days);
+  const std::size_t old_month = page.find(">2018-10, October</th>");
+  ASSERT_NE(old_month, std::string::npos) << page;
+  EXPECT_LT(page.find(">2026-12-29, Tuesday</th>"), old_month);
+  EXPECT_GT(page.find(">2026-12-30, Wednesday</th>"), old_month);
+  EXPECT_TRUE(holds(page, ">2025-12, December</th>"));
+  EXPECT_FALSE(holds(page, "2025-12-30, "));
+  EXPECT_TRUE(holds(page, month_sentence));
+}
+
+// A day of `count` tasks t00, t01, ... whose seconds are given by `seconds_of`.
+template <typename seconds_function>
+std::string page_of_one_day(int count, seconds_function seconds_of) {
+  captured_file file;
+  html_output out(file.get(), "One day");
+  out.report_start(report_kind::daily_tasks);
+  out.day_start(report_kind::daily_tasks, sample_day_1());
+  std::vector<std::string> names;
+  double total = 0.0;
+  for (int i = 0; i < count; ++i) total += seconds_of(i);
+  for (int i = 0; i < count; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "t%02d", i);
+    names.emplace_back(name);
+  }
+  for (int i = 0; i < count; ++i) {
+    out.entry(report_kind::daily_tasks, {names[static_cast<std::size_t>(i)].c_str(), "", 2,
+                                         seconds_of(i), seconds_of(i) * 100.0 / total});
+  }
+  out.day_end(report_kind::daily_tasks, sample_day_1(), total);
+  out.report_end(report_kind::daily_tasks);
+  out.finish();
+  return file.text();
+}
+
+TEST(html_output, a_block_lists_its_25_largest_rows_in_their_place_and_other_for_the_rest) {
+  // 30 tasks of 1 to 30 minutes, the longest first: t00 to t24 stay, t25 to t29 (15 minutes
+  // in all, 5 runs of 2) make "other"; equal times keep the first ones.
+  std::string page = page_of_one_day(30, [](int i) { return 60.0 * (30 - i); });
+  EXPECT_TRUE(holds(page, ">t24</td>"));
+  EXPECT_FALSE(holds(page, ">t25</td>"));
+  EXPECT_TRUE(holds(page,
+                    "<td class=\"n\">1.290%</td></tr>\n<tr class=\"other\"><td class=\"t\">"
+                    "other</td><td class=\"t\"></td><td class=\"n\">10</td>"
+                    "<td class=\"n\">0:15:00.00</td><td class=\"n\">3.226%</td></tr>\n"
+                    "<tr class=\"total\">"))
+      << page;
+  EXPECT_TRUE(holds(page,
+                    "Each day or month lists its 25 largest rows by time and one row "
+                    "&quot;other&quot; for the rest."));
+
+  // The largest rows keep the order the report gave them, wherever they stand.
+  page = page_of_one_day(30, [](int i) { return i % 2 == 0 ? 10.0 : 100.0 + i; });
+  EXPECT_LT(page.find(">t01</td>"), page.find(">t02</td>"));
+  EXPECT_LT(page.find(">t02</td>"), page.find(">t29</td>"));
+  EXPECT_EQ(count_of(page, "<tr><td class=\"t\">t"), 25u);
+  EXPECT_TRUE(holds(page, ">t18</td>"));
+  for (const char* left_out : {">t20</td>", ">t22</td>", ">t28</td>"}) {
+    EXPECT_FALSE(holds(page, left_out)) << left_out;
+  }
+
+  // With 26 rows, "other" would hold one: the row is shown itself.
+  page = page_of_one_day(26, [](int i) { return 1.0 + i; });
+  EXPECT_EQ(count_of(page, "<tr><td class=\"t\">t"), 26u);
+  EXPECT_FALSE(holds(page, "<tr class=\"other\">"));
+}
+
+TEST(html_output, the_days_of_a_month_meet_under_the_table_match_key) {
+  // EDIT and edit with arguments that agree in their first ten characters are one task, as
+  // the task table counts them, shown as the first day wrote it; the program report lists
+  // a month's programs in the order of their names.
+  captured_file file;
+  html_output out(file.get(), "Months");
+  const std::uint32_t first = day_at(days_from_civil(2024, 3, 4));
+  const std::uint32_t second = day_at(days_from_civil(2024, 3, 5));
+  const std::uint32_t last = day_at(days_from_civil(2026, 1, 1));
+  out.report_start(report_kind::daily_tasks);
+  out.day_start(report_kind::daily_tasks, first);
+  out.entry(report_kind::daily_tasks, {"EDIT", "chapter-01.txt", 1, 30.0, 100.0});
+  out.day_end(report_kind::daily_tasks, first, 30.0);
+  out.day_start(report_kind::daily_tasks, second);
+  out.entry(report_kind::daily_tasks, {"edit", "CHAPTER-01.tex", 2, 60.0, 66.667});
+  out.entry(report_kind::daily_tasks, {"edit", "chapter-02.txt", 1, 30.0, 33.333});
+  out.day_end(report_kind::daily_tasks, second, 90.0);
+  out.day_start(report_kind::daily_tasks, last);
+  out.entry(report_kind::daily_tasks, {"cc", "", 1, 1.0, 100.0});
+  out.day_end(report_kind::daily_tasks, last, 1.0);
+  out.report_end(report_kind::daily_tasks);
+  out.report_start(report_kind::daily_programs);
+  for (const std::uint32_t day : {first, second, last}) {
+    out.day_start(report_kind::daily_programs, day);
+    out.entry(report_kind::daily_programs, {day == first    ? "vi"
+                                            : day == second ? "awk"
+                                                            : "cc",
+                                            nullptr, 1, 10.0, 100.0});
+    out.day_end(report_kind::daily_programs, day, 10.0);
+  }
+  out.report_end(report_kind::daily_programs);
+  out.finish();
+  const std::string page = file.text();
+  EXPECT_TRUE(holds(page,
+                    "<tr><th colspan=\"5\">2024-03, March</th></tr>\n"
+                    "<tr><td class=\"t\">EDIT</td><td class=\"t\">chapter-01.txt</td>"
+                    "<td class=\"n\">3</td><td class=\"n\">0:01:30.00</td>"
+                    "<td class=\"n\">75.000%</td></tr>\n"
+                    "<tr><td class=\"t\">edit</td><td class=\"t\">chapter-02.txt</td>"
+                    "<td class=\"n\">1</td><td class=\"n\">0:00:30.00</td>"
+                    "<td class=\"n\">25.000%</td></tr>\n<tr class=\"total\"><td colspan=\"3\">"
+                    "Total usage</td><td class=\"n\">0:02:00.00</td>"))
+      << page;
+  EXPECT_TRUE(holds(page,
+                    "<tr><th colspan=\"4\">2024-03, March</th></tr>\n"
+                    "<tr><td class=\"t\">awk</td><td class=\"n\">1</td>"
+                    "<td class=\"n\">0:00:10.00</td><td class=\"n\">50.000%</td></tr>\n"
+                    "<tr><td class=\"t\">vi</td>"));
+}
+
+TEST(html_output, parts_made_apart_and_replayed_give_the_same_page) {
+  captured_file direct_file;
+  html_output direct(direct_file.get(), "Usage");
+  drive_sample_reports(direct);
+
+  captured_file replayed_file;
+  html_output replayed(replayed_file.get(), "Usage");
+  std::string recorded;
+  std::unique_ptr<report_output> apart = replayed.output_apart(recorded);
+  ASSERT_NE(apart, nullptr);
+  drive_sample_reports(*apart);
+  replayed.write_made_apart(recorded);
+  replayed.finish();
+  EXPECT_EQ(replayed_file.text(), direct_file.text());
 }
 
 #ifndef _WIN32

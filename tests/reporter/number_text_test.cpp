@@ -69,6 +69,10 @@ TEST(number_text, unsigned_and_two_digit_fields_match_printf) {
     EXPECT_EQ(std::string(text, put_unsigned(text, static_cast<unsigned long long>(value))),
               expected);
   }
+  // The longest, twenty digits.
+  char longest[32];
+  EXPECT_EQ(std::string(longest, put_unsigned(longest, 18446744073709551615ull)),
+            "18446744073709551615");
   for (const int value : {0, 5, 9, 10, 59, 99, 123, -1, -9, -10, -59, -123}) {
     char text[32];
     char expected[32];
@@ -95,10 +99,12 @@ TEST(number_text, fixed3_rounds_like_printf) {
                             1e300,
                             -1e300,
                             std::numeric_limits<double>::max(),
+                            -std::numeric_limits<double>::max(),
                             std::numeric_limits<double>::denorm_min(),
                             std::numeric_limits<double>::infinity(),
                             -std::numeric_limits<double>::infinity(),
-                            std::nan("")};
+                            std::nan(""),
+                            -std::nan("")};
   for (const double value : special) EXPECT_EQ(fixed3(value), printf_fixed3(value)) << value;
   int mismatches = 0;
   for (const double value : sample_values()) {
@@ -133,7 +139,9 @@ TEST(number_text, durations_match_their_printf_form) {
                             -4e18,
                             1e300,
                             std::numeric_limits<double>::max(),
+                            -std::numeric_limits<double>::max(),
                             std::numeric_limits<double>::infinity(),
+                            -std::numeric_limits<double>::infinity(),
                             std::nan("")};
   for (const double value : special) {
     EXPECT_EQ(format_duration(value), printf_duration(value)) << value;

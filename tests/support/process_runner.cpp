@@ -8,9 +8,41 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <sstream>
 #include <stdexcept>
 
 namespace {
+
+// The words of the emulator that starts the programs of a cross build; none elsewhere.
+std::vector<std::string> emulator_words() {
+  std::istringstream text(TEST_PROGRAM_EMULATOR);
+  std::vector<std::string> words;
+  for (std::string word; text >> word;) words.push_back(word);
+  return words;
+}
+
+// The machine an ELF file is built for (its e_machine field), or -1 for any other file.
+int elf_machine(const char* path) {
+  unsigned char header[20] = {};
+  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  const ssize_t n = read(fd, header, sizeof header);
+  close(fd);
+  if (n != static_cast<ssize_t>(sizeof header) || header[0] != 0x7f ||
+      std::memcmp(header + 1, "ELF", 3) != 0) {
+    return -1;
+  }
+  // EI_DATA says which byte of the field comes first: 1 the low one.
+  return header[5] == 1 ? header[18] | header[19] << 8 : header[19] | header[18] << 8;
+}
+
+// Whether a program is built for the machine this test program is built for, so that the
+// emulator that runs this one must start it too.
+bool needs_emulator(const std::string& program) {
+  static const int own_machine = elf_machine("/proc/self/exe");
+  return own_machine >= 0 && elf_machine(program.c_str()) == own_machine;
+}
 
 void read_available(int fd, std::string& into, bool& open) {
   char buffer[65536];
@@ -23,6 +55,26 @@ void read_available(int fd, std::string& into, bool& open) {
 }
 
 }  // namespace
+
+bool programs_emulated() { return !emulator_words().empty(); }
+
+std::vector<std::string> program_words(const std::string& program) {
+  std::vector<std::string> words;
+  if (programs_emulated() && needs_emulator(program)) words = emulator_words();
+  words.push_back(program);
+  return words;
+}
+
+std::string shell_words(const std::string& program) {
+  std::string line;
+  for (const std::string& word : program_words(program)) {
+    if (!line.empty()) line += ' ';
+    line += '\'';
+    for (const char c : word) line += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    line += '\'';
+  }
+  return line;
+}
 
 process_result run_process(const std::string& program, const std::vector<std::string>& arguments,
                            const process_options& options) {
@@ -45,6 +97,19 @@ running_process::running_process(const std::string& program, const std::string& 
                                  const std::vector<std::string>& arguments,
                                  const process_options& options, bool own_group)
     : own_group_(own_group) {
+  // Worked out before the fork, so that the child only sets up and starts.
+  std::vector<std::string> words;
+  if (programs_emulated() && needs_emulator(program)) {
+    // qemu-user takes the program's argv[0] with -0.
+    words = emulator_words();
+    words.insert(words.end(), {"-0", argv0});
+  }
+  const std::string started = words.empty() ? program : words.front();
+  words.push_back(words.empty() ? argv0 : program);
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
   int out_pipe[2], err_pipe[2], in_pipe[2];
   if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0 || pipe(in_pipe) != 0) {
     throw std::runtime_error("pipe failed");
@@ -76,12 +141,12 @@ running_process::running_process(const std::string& program, const std::string& 
     if (!options.working_directory.empty() && chdir(options.working_directory.c_str()) != 0) {
       _exit(126);
     }
-    std::vector<std::string> words{argv0};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
+    for (const int ignored : options.ignored_signals) signal(ignored, SIG_IGN);
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    for (const int held : options.blocked_signals) sigaddset(&blocked, held);
+    sigprocmask(SIG_BLOCK, &blocked, nullptr);
+    execv(started.c_str(), argv.data());
     _exit(127);
   }
   // Set the group on this side too, so that it exists before the first signal is sent.
@@ -135,5 +200,6 @@ process_result running_process::wait() {
   }
   waited_ = true;
   result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  if (WIFSIGNALED(status)) result.end_signal = WTERMSIG(status);
   return result;
 }

@@ -14,6 +14,7 @@ struct process_result {
   std::string out;     ///< everything written to standard output
   std::string err;     ///< everything written to standard error
   int exit_code = -1;  ///< exit code, or 128 + signal when killed
+  int end_signal = 0;  ///< the signal that killed it, or 0 when it exited
 };
 
 /// How to start a program for a test.
@@ -23,9 +24,24 @@ struct process_options {
   std::map<std::string, std::optional<std::string>> environment;
   std::string working_directory;     ///< empty: the test's own
   std::optional<std::string> input;  ///< standard input text; none: /dev/null
+  std::vector<int> ignored_signals;  ///< ignored when the program starts, as nohup does
+  std::vector<int> blocked_signals;  ///< in the signal mask the program starts with
 };
 
-/// Runs a program with its arguments (argv[0] is the program path) and waits for it.
+/// True when the tests run under the emulator of a cross build (TEST_PROGRAM_EMULATOR), which
+/// then starts the programs built for the target too; a case that needs what the target's
+/// programs lack here (a preloaded library for the target, say) is skipped there.
+bool programs_emulated();
+
+/// The words that start a program: its path, after the emulator's words when it is built for
+/// the target of a cross build; for a command that starts it in turn (setpriv, say).
+std::vector<std::string> program_words(const std::string& program);
+
+/// The same words quoted for sh, for a shell command line.
+std::string shell_words(const std::string& program);
+
+/// Runs a program with its arguments (argv[0] is the program path) and waits for it. A
+/// program built for the target of a cross build is started through its emulator.
 process_result run_process(const std::string& program, const std::vector<std::string>& arguments,
                            const process_options& options = {});
 

@@ -87,12 +87,14 @@ TEST_F(windows_command_tail, the_exit_code_is_passed_on_after_the_record) {
 TEST_F(windows_command_tail, run_report_and_record_show_the_same_readings) {
   const windows_result result = run_wexo("tool", options);
   const std::string reading = "(\\d{2,3} \\d\\d \\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d\\d )";
+  // The probe's lines on standard output, the run report alone on standard error.
+  EXPECT_EQ(lower(read_probe_report(result.out).module), lower(root.file("tool.exe")));
   std::smatch report;
-  ASSERT_TRUE(std::regex_search(
-      result.out, report,
-      std::regex("\r\nProgram started at " + reading + "\r\nProgram  ended  at " + reading +
-                 "\r\nProgram took (\\d+\\.\\d\\d) seconds to run\r\n$")))
-      << result.out;
+  ASSERT_TRUE(
+      std::regex_match(result.err, report,
+                       std::regex("Program started at " + reading + "\r\nProgram  ended  at " +
+                                  reading + "\r\nProgram took (\\d+\\.\\d\\d) seconds to run\r\n")))
+      << result.err;
   EXPECT_EQ(root.read("WEXO.UTG"),
             report.str(1) + report.str(2) + "| " + report.str(3) + " {[tool]} {[]}\r\n");
 }
@@ -124,7 +126,10 @@ TEST_F(windows_command_tail, command_lines_as_long_as_windows_takes_run) {
       EXPECT_EQ(record.substr(record.find(" {[") + 1),
                 "{[tool]} {[" + c.arguments.substr(0, 127) + "]}");
     } else {
-      EXPECT_EQ(result.out, "WEXO: Fatal Error - Environment or command line too big\r\n");
+      EXPECT_TRUE(std::regex_match(
+          result.err, std::regex("WEXO: Fatal Error - Environment or command line too big\r\n"
+                                 "WEXO: tool: [^\r\n]+\r\n")))
+          << result.err;
       EXPECT_EQ(result.exit_code, 255);
       EXPECT_FALSE(logs.read("WEXO.UTG"));
     }
@@ -135,21 +140,21 @@ TEST_F(windows_command_tail, a_command_that_cannot_be_run_is_reported_and_not_re
   root.make_directory("folder.com");
   const struct {
     const char* typed;
-    const char* message;  // nullptr: the system's description, on a line of its own
+    const char* message;  // in a pattern; after it, the line that tells why
   } cases[] = {
-      {"missing a b", "Bad command or file name\r\n\r\n"},
-      {"-t", "Bad command or file name\r\n\r\n"},
-      {"folder.com", nullptr},
+      {"missing a b",
+       "Bad command or file name\r\n\r\nWEXO: missing: No such file or directory\r\n"},
+      {"-t", "Bad command or file name\r\n\r\nWEXO: : No such file or directory\r\n"},
+      // The system's description on a line of its own, then the reason.
+      {"folder.com", "[^\r\n]+\r\nWEXO: folder\\.com: Is a directory\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
     const windows_result result = run_wexo(c.typed, options);
-    if (c.message != nullptr) {
-      EXPECT_EQ(result.out, std::string("WEXO: Fatal Error - ") + c.message);
-    } else {
-      EXPECT_TRUE(std::regex_match(result.out, std::regex("WEXO: Fatal Error - [^\r\n]+\r\n")))
-          << result.out;
-    }
+    EXPECT_EQ(result.out, "");
+    EXPECT_TRUE(
+        std::regex_match(result.err, std::regex(std::string("WEXO: Fatal Error - ") + c.message)))
+        << result.err;
     EXPECT_EQ(result.exit_code, 255);
   }
   EXPECT_FALSE(root.read("WEXO.UTG"));

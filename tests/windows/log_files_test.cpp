@@ -124,7 +124,8 @@ TEST_F(windows_log_files, a_log_that_cannot_be_opened_is_named_by_its_path) {
   } cases[] = {
       {missing, "-on", "system log file.  File is \"" + missing + "\\SYSUSAGE.UTG\""},
       {missing + "\\", "-off", "system log file.  File is \"" + missing + "\\SYSUSAGE.UTG\""},
-      {missing + " \t", "-on", "system log file.  File is \"" + missing + " \t\\SYSUSAGE.UTG\""},
+      // A tab, which a terminal obeys, is shown as a blank.
+      {missing + " \t", "-on", "system log file.  File is \"" + missing + "  \\SYSUSAGE.UTG\""},
       {drive, "-on", "system log file.  File is \"" + drive + "SYSUSAGE.UTG\""},
       {missing + "\\ ", "-t tool", "master file.  File is \"" + missing + "\\WEXO.UTG\""},
       {drive, "-t tool", "master file.  File is \"" + drive + "WEXO.UTG\""},
@@ -133,8 +134,13 @@ TEST_F(windows_log_files, a_log_that_cannot_be_opened_is_named_by_its_path) {
     SCOPED_TRACE(c.value + "|" + c.typed);
     options.environment["WEXO"] = c.value;
     const windows_result result = run_wexo(c.typed, options);
-    // Refused before the command runs: nothing but the message is printed.
-    EXPECT_EQ(result.out, "WEXO: Fatal Error - Couldn't open " + c.message + "\r\n\r\n");
+    // Refused before the command runs: nothing but the message and its reason is printed.
+    EXPECT_EQ(result.out, "");
+    const std::string message = "WEXO: Fatal Error - Couldn't open " + c.message + "\r\n\r\n";
+    EXPECT_EQ(result.err.substr(0, message.size()), message);
+    EXPECT_TRUE(
+        std::regex_match(result.err.substr(message.size()), std::regex("WEXO: [^\r\n]+\r\n")))
+        << result.err;
     EXPECT_EQ(result.exit_code, 255);
   }
 }

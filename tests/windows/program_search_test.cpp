@@ -148,7 +148,13 @@ TEST(windows_program_search, classic_rules) {
       EXPECT_EQ(result.exit_code, 0);
       EXPECT_TRUE(root.read("WEXO.UTG"));
     } else {
-      EXPECT_EQ(result.out, std::string("WEXO: Fatal Error - ") + c.message);
+      const std::string message = std::string("WEXO: Fatal Error - ") + c.message;
+      EXPECT_EQ(result.err.substr(0, message.size()), message);
+      // Then the name as typed and why.
+      EXPECT_EQ(
+          result.err.find("WEXO: " + with_root(c.command, root.path()) + ": ", message.size()),
+          message.size())
+          << result.err;
       EXPECT_EQ(result.exit_code, 255);
       EXPECT_FALSE(root.read("WEXO.UTG"));
     }

@@ -1,0 +1,238 @@
+#include "reporter/output/html_days.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "reporter/count/calendar.h"
+#include "reporter/count/report_shares.h"
+#include "reporter/output/export_text.h"
+#include "reporter/output/html_sections.h"
+#include "reporter/read/folded_compare.h"
+#include "reporter/read/run_keys.h"
+
+namespace {
+
+// The latest days shown day by day, counted back from the latest day shown.
+constexpr std::int64_t days_shown_whole = 366;
+// The rows a block lists before it sums the rest as "other".
+constexpr std::size_t rows_shown = 25;
+// The day blocks held back at most: the latest days have one block each unless the clock
+// was set back among them, and the blocks beyond this many go into months all the same, so
+// that a log whose days come back again and again takes no more memory.
+constexpr std::size_t most_held = 2 * days_shown_whole;
+
+std::string folded(const char* text, std::size_t length) {
+  std::string out(text, length);
+  for (char& c : out) c = static_cast<char>(fold_byte(static_cast<unsigned char>(c)));
+  return out;
+}
+
+const char* program_of(const std::string& label) { return label.c_str(); }
+const char* arguments_of(const std::string& label) {
+  return label.c_str() + std::strlen(label.c_str()) + 1;
+}
+
+}  // namespace
+
+std::uint32_t html_days::label_of(const char* program, const char* arguments) {
+  std::string& text = label_scratch_;
+  text = program;
+  text += '\0';
+  if (arguments != nullptr) text += arguments;
+  const auto found = label_number_.find(text);
+  if (found != label_number_.end()) return found->second;
+
+  const auto number = static_cast<std::uint32_t>(label_texts_.size());
+  label_texts_.push_back(text);
+  label_number_.emplace(label_texts_.back(), number);
+  // The match key of the task and program tables, under which the days of a month meet.
+  std::string key = folded(program, std::strlen(program));
+  std::string series = program;
+  if (arguments != nullptr) {
+    key += '\0';
+    key += folded(arguments, std::min(std::strlen(arguments), task_argument_match_length));
+    if (*arguments != '\0') series += std::string(" ") + arguments;
+  }
+  const auto merge = merge_number_.try_emplace(key, merge_number_.size());
+  merge_key_.push_back(merge.first->second);
+  if (merge.second) month_row_.push_back(0);
+  const auto [at, added] = series_number_.try_emplace(series, series_names_.size());
+  if (added) series_names_.push_back(series);
+  series_of_.push_back(at->second);
+  return number;
+}
+
+void html_days::day_start(std::uint32_t day) {
+  task_ = is_task_report(kind_);
+  open_.rows.clear();
+  if (open_.rows.capacity() == 0 && !spare_rows_.empty()) {
+    open_.rows.swap(spare_rows_.back());
+    spare_rows_.pop_back();
+  }
+  open_.day = day;
+  open_.days = days_since_1970(day);
+}
+
+void html_days::entry(const report_entry& entry) {
+  const std::uint32_t label = label_of(entry.program_name, entry.argument_string);
+  open_.rows.push_back({label, entry.run_count, entry.seconds, entry.share});
+  columns_.add(open_.day, series_of_[label], entry.seconds);
+}
+
+void html_days::day_end(double total) {
+  open_.total = total;
+  latest_ = any_day_ ? std::max(latest_, open_.days) : open_.days;
+  any_day_ = true;
+  held_.push_back(std::move(open_));
+  open_.rows = std::vector<html_row>();
+  settle_front();
+}
+
+void html_days::system_day(std::uint32_t day, double seconds) {
+  day_start(day);
+  columns_.add(day, 0, seconds);
+  day_end(seconds);
+}
+
+void html_days::settle_front() {
+  while (!held_.empty() &&
+         (held_.size() > most_held || held_.front().days <= latest_ - days_shown_whole)) {
+    add_to_month(held_.front());
+    give_back(held_.front());
+    held_.pop_front();
+  }
+}
+
+void html_days::give_back(html_block& block) {
+  if (spare_rows_.size() < 4) {
+    block.rows.clear();
+    spare_rows_.push_back(std::move(block.rows));
+  }
+}
+
+void html_days::add_to_month(const html_block& block) {
+  any_month_ = true;
+  const civil_date date = civil_from_days(block.days);
+  if (!month_open_ || month_.year != date.year || month_.month != date.month) {
+    write_month();
+    month_.is_month = true;
+    month_.year = date.year;
+    month_.month = date.month;
+    month_open_ = true;
+  }
+  month_.total += block.total;
+  for (const html_row& row : block.rows) {
+    std::uint32_t& at = month_row_[merge_key_[row.label]];
+    if (at == 0) {
+      month_.rows.push_back({row.label, 0, 0.0, 0.0});
+      at = static_cast<std::uint32_t>(month_.rows.size());
+    }
+    html_row& into = month_.rows[at - 1];
+    into.runs += row.runs;
+    into.seconds += row.seconds;
+  }
+}
+
+void html_days::write_month() {
+  if (!month_open_) return;
+  for (html_row& row : month_.rows) row.share = daily_share(row.seconds, month_.total);
+  // The program report lists its programs in the order of their names on every day.
+  if (kind_ == report_kind::daily_programs) {
+    std::stable_sort(month_.rows.begin(), month_.rows.end(),
+                     [&](const html_row& a, const html_row& b) {
+                       return folded_compare(program_of(label_texts_[a.label]),
+                                             program_of(label_texts_[b.label])) < 0;
+                     });
+  }
+  write_block(month_);
+  month_open_ = false;
+  for (const html_row& row : month_.rows) month_row_[merge_key_[row.label]] = 0;
+  month_.rows.clear();
+  month_.total = 0.0;
+}
+
+void html_days::write_block(const html_block& block) {
+  std::string& out = table_.text();
+  const std::string heading =
+      block.is_month ? month_heading(block.year, block.month) : day_heading(block.day);
+  if (kind_ == report_kind::system_usage) {
+    out += "<tr><td>" + heading + "</td>";
+    append_duration_cell(out, block.total);
+    out += "</tr>\n";
+    table_.settle();
+    return;
+  }
+  // The largest rows, by time and then by their place, keep their place in the block.
+  std::vector<bool> shown(block.rows.size(), true);
+  if (block.rows.size() > rows_shown + 1) {
+    any_cut_ = true;
+    std::vector<std::size_t> order(block.rows.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::nth_element(order.begin(), order.begin() + rows_shown, order.end(),
+                     [&](std::size_t a, std::size_t b) {
+                       const double sa = block.rows[a].seconds;
+                       const double sb = block.rows[b].seconds;
+                       return sa != sb ? sa > sb : a < b;
+                     });
+    for (std::size_t i = rows_shown; i < order.size(); ++i) shown[order[i]] = false;
+  }
+  append_block_heading(out, heading, task_);
+  html_row other;
+  for (std::size_t i = 0; i < block.rows.size(); ++i) {
+    const html_row& row = block.rows[i];
+    if (shown[i]) {
+      const std::string& label = label_texts_[row.label];
+      append_entry_row(out, program_of(label), arguments_of(label), row.runs, row.seconds,
+                       row.share, task_);
+    } else {
+      other.runs += row.runs;
+      other.seconds += row.seconds;
+    }
+  }
+  if (shown.size() > rows_shown + 1) {
+    append_other_row(out, other.runs, other.seconds, daily_share(other.seconds, block.total),
+                     task_);
+  }
+  append_total_row(out, "Total usage", block.total, task_);
+  out += "</tbody>\n";
+  table_.settle();
+}
+
+void html_days::finish() {
+  while (!held_.empty()) {
+    const html_block& block = held_.front();
+    if (block.days <= latest_ - days_shown_whole) {
+      add_to_month(block);
+    } else {
+      write_month();
+      write_block(block);
+    }
+    held_.pop_front();
+  }
+  write_month();
+}
+
+std::string html_days::note() const {
+  std::string note;
+  if (any_month_) {
+    note += "The " + std::to_string(days_shown_whole) + " days up to " +
+            iso_date(civil_from_days(latest_)) +
+            " are shown day by day, the days before them per month.";
+  }
+  if (any_cut_) {
+    note += note.empty() ? "" : " ";
+    note += "Each day or month lists its " + std::to_string(rows_shown) +
+            " largest rows by time and one row \"other\" for the rest.";
+  }
+  return note;
+}
+
+column_chart html_days::chart() const {
+  switch (kind_) {
+    case report_kind::daily_tasks: return columns_.chart("Time by task", series_names_, 8, "tasks");
+    case report_kind::daily_programs:
+      return columns_.chart("Time by program", series_names_, 8, "programs");
+    default: break;
+  }
+  return columns_.chart("System on-time", {"on-time"}, 1, "series");
+}

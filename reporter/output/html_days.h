@@ -1,0 +1,94 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "reporter/output/chart_data.h"
+#include "reporter/output/html_spool.h"
+#include "reporter/report/report_output.h"
+
+// The days of a daily report or of the system report as the page shows them, so that a long
+// log stays readable and the page's memory does not grow with the log: the latest 366 days
+// (counted back from the latest day shown) day by day, the days before them per month, in the
+// order the report gives them; a block lists its 25 largest rows by time and one row "other"
+// for the rest. The days of one month that follow one another make one month block.
+
+/// A row of a block: a label of html_days, its runs, time and share of the block.
+struct html_row {
+  std::uint32_t label = 0;
+  std::uint32_t runs = 0;
+  double seconds = 0.0;
+  double share = 0.0;
+};
+
+/// One day block as the report gave it, or the days of a month put together.
+struct html_block {
+  std::uint32_t day = 0;  ///< a day block's day number
+  std::int64_t days = 0;  ///< its days_from_civil count
+  std::int64_t year = 0;  ///< a month block's year and month
+  int month = 0;
+  bool is_month = false;
+  double total = 0.0;
+  std::vector<html_row> rows;
+};
+
+/// Gathers the days of one report and writes its blocks into a table as they are settled.
+class html_days {
+ public:
+  /// `table` receives the blocks, each a tbody (daily reports) or a row (system report).
+  html_days(report_kind kind, html_spool& table) : kind_(kind), table_(table) {}
+
+  void day_start(std::uint32_t day);
+  void entry(const report_entry& entry);
+  void day_end(double total);
+  /// A day of the system report.
+  void system_day(std::uint32_t day, double seconds);
+  /// Writes the blocks still held; after it, the sentence and the chart can be had.
+  void finish();
+
+  bool any_day() const { return any_day_; }
+  /// The sentences that tell how the blocks are shown, empty when every day is shown whole.
+  std::string note() const;
+  /// The section's chart, by day, week, month or year.
+  column_chart chart() const;
+
+ private:
+  // The number of a label (a program, or a program and arguments), given on its first use.
+  std::uint32_t label_of(const char* program, const char* arguments);
+  // Settles a block that may no longer be among the latest days.
+  void settle_front();
+  // Adds a block to the month being put together, or writes that month and begins another.
+  void add_to_month(const html_block& block);
+  // Keeps a settled block's rows for a later day, so that days take no new memory.
+  void give_back(html_block& block);
+  void write_month();
+  void write_block(const html_block& block);
+
+  report_kind kind_;
+  html_spool& table_;
+  bool task_ = false;
+  bool any_day_ = false;
+  html_block open_;              // the day block between day_start and day_end
+  std::deque<html_block> held_;  // day blocks that may be among the latest days
+  std::int64_t latest_ = 0;      // the latest day yet, as a days_from_civil count
+  html_block month_;             // the month being put together, when it has a row or a day
+  bool month_open_ = false;
+  std::vector<std::uint32_t> month_row_;  // by merge key: 1 + its row in month_, or 0
+  std::vector<std::vector<html_row>> spare_rows_;
+  bool any_month_ = false;
+  bool any_cut_ = false;
+
+  std::deque<std::string> label_texts_;  // program, a zero byte, arguments
+  std::string label_scratch_;
+  std::unordered_map<std::string_view, std::uint32_t> label_number_;
+  std::vector<std::uint32_t> merge_key_;  // by label: the number of its folded match key
+  std::unordered_map<std::string, std::uint32_t> merge_number_;
+  std::vector<std::uint32_t> series_of_;  // by label: its chart series
+  std::vector<std::string> series_names_;
+  std::unordered_map<std::string, std::uint32_t> series_number_;
+  date_columns columns_;
+};

@@ -1,0 +1,173 @@
+#include "reporter/output/html_recording.h"
+
+#include <cstring>
+
+namespace {
+
+// What each recorded call begins with.
+enum class call : char {
+  report_start,
+  entry,
+  overall_end,
+  day_start,
+  day_end,
+  report_end,
+  system_day,
+  system_end
+};
+
+template <typename value>
+void put(std::string& into, value v) {
+  char bytes[sizeof v];
+  std::memcpy(bytes, &v, sizeof v);
+  into.append(bytes, sizeof v);
+}
+
+// A text with its zero byte; a null text as one byte 1, any other after a byte 0.
+void put_text(std::string& into, const char* text) {
+  if (text == nullptr) {
+    into += '\1';
+    return;
+  }
+  into += '\0';
+  into.append(text, std::strlen(text) + 1);
+}
+
+// Reads back what put and put_text wrote, in the same order.
+class reader {
+ public:
+  explicit reader(const std::string& text) : at_(text.data()), end_(text.data() + text.size()) {}
+
+  bool done() const { return at_ >= end_; }
+
+  template <typename value>
+  value take() {
+    value v;
+    std::memcpy(&v, at_, sizeof v);
+    at_ += sizeof v;
+    return v;
+  }
+
+  const char* take_text() {
+    if (*at_++ == '\1') return nullptr;
+    const char* text = at_;
+    at_ += std::strlen(text) + 1;
+    return text;
+  }
+
+ private:
+  const char* at_;
+  const char* end_;
+};
+
+}  // namespace
+
+void html_recording::report_start(report_kind kind) {
+  put(into_, call::report_start);
+  put(into_, kind);
+}
+
+void html_recording::entry(report_kind kind, const report_entry& entry) {
+  put(into_, call::entry);
+  put(into_, kind);
+  put_text(into_, entry.program_name);
+  put_text(into_, entry.argument_string);
+  put(into_, entry.run_count);
+  put(into_, entry.seconds);
+  put(into_, entry.share);
+}
+
+void html_recording::overall_end(report_kind kind, double total, bool any_run,
+                                 std::uint32_t first_day, std::uint32_t last_day) {
+  put(into_, call::overall_end);
+  put(into_, kind);
+  put(into_, total);
+  put(into_, any_run);
+  put(into_, first_day);
+  put(into_, last_day);
+}
+
+void html_recording::day_start(report_kind kind, std::uint32_t day) {
+  put(into_, call::day_start);
+  put(into_, kind);
+  put(into_, day);
+}
+
+void html_recording::day_end(report_kind kind, std::uint32_t day, double total) {
+  put(into_, call::day_end);
+  put(into_, kind);
+  put(into_, day);
+  put(into_, total);
+}
+
+void html_recording::report_end(report_kind kind) {
+  put(into_, call::report_end);
+  put(into_, kind);
+}
+
+void html_recording::system_day(std::uint32_t day, double seconds) {
+  put(into_, call::system_day);
+  put(into_, day);
+  put(into_, seconds);
+}
+
+void html_recording::system_end(bool day_opened, std::uint32_t last_day, double last_day_seconds,
+                                double total) {
+  put(into_, call::system_end);
+  put(into_, day_opened);
+  put(into_, last_day);
+  put(into_, last_day_seconds);
+  put(into_, total);
+}
+
+void replay_recording(const std::string& recorded, report_output& out) {
+  reader in(recorded);
+  while (!in.done()) {
+    switch (in.take<call>()) {
+      case call::report_start: out.report_start(in.take<report_kind>()); break;
+      case call::entry: {
+        const auto kind = in.take<report_kind>();
+        report_entry entry;
+        entry.program_name = in.take_text();
+        entry.argument_string = in.take_text();
+        entry.run_count = in.take<std::uint32_t>();
+        entry.seconds = in.take<double>();
+        entry.share = in.take<double>();
+        out.entry(kind, entry);
+        break;
+      }
+      case call::overall_end: {
+        const auto kind = in.take<report_kind>();
+        const auto total = in.take<double>();
+        const auto any_run = in.take<bool>();
+        const auto first_day = in.take<std::uint32_t>();
+        out.overall_end(kind, total, any_run, first_day, in.take<std::uint32_t>());
+        break;
+      }
+      case call::day_start: {
+        const auto kind = in.take<report_kind>();
+        out.day_start(kind, in.take<std::uint32_t>());
+        break;
+      }
+      case call::day_end: {
+        const auto kind = in.take<report_kind>();
+        const auto day = in.take<std::uint32_t>();
+        out.day_end(kind, day, in.take<double>());
+        break;
+      }
+      case call::report_end: out.report_end(in.take<report_kind>()); break;
+      case call::system_day: {
+        const auto day = in.take<std::uint32_t>();
+        out.system_day(day, in.take<double>());
+        break;
+      }
+      case call::system_end: {
+        const auto day_opened = in.take<bool>();
+        const auto last_day = in.take<std::uint32_t>();
+        const auto last_day_seconds = in.take<double>();
+        out.system_end(day_opened, last_day, last_day_seconds, in.take<double>());
+        break;
+      }
+    }
+  }
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+
+#include "reporter/report/report_output.h"
+
+// The page's parts made apart: the reports that count on several threads hand their calls to
+// a recording, and the page replays them in their place, so that it puts its days together
+// in the order one thread gives them.
+
+/// An output that appends each call it is handed, as bytes, to a text.
+class html_recording : public report_output {
+ public:
+  explicit html_recording(std::string& into) : into_(into) {}
+
+  void report_start(report_kind kind) override;
+  void entry(report_kind kind, const report_entry& entry) override;
+  void overall_end(report_kind kind, double total, bool any_run, std::uint32_t first_day,
+                   std::uint32_t last_day) override;
+  void day_start(report_kind kind, std::uint32_t day) override;
+  void day_end(report_kind kind, std::uint32_t day, double total) override;
+  void report_end(report_kind kind) override;
+  void system_day(std::uint32_t day, double seconds) override;
+  void system_end(bool day_opened, std::uint32_t last_day, double last_day_seconds,
+                  double total) override;
+
+ private:
+  std::string& into_;
+};
+
+/// Makes the calls that a recording took, in their order, on `out`.
+void replay_recording(const std::string& recorded, report_output& out);
