@@ -20,16 +20,6 @@ namespace host {
 /// One sample of the local clock; date and time come from the same instant.
 clock_reading read_clock();
 
-/// The host's local time-zone rules at one instant.
-struct zone_state {
-  long long utc_offset = 0;  ///< seconds that local time is ahead of UTC
-  bool summer_time = false;  ///< whether summer (daylight saving) time is in force
-};
-
-/// The local time-zone rules (POSIX: as TZ names them) at an instant given as seconds since
-/// 1970-01-01 00:00 UTC; none when the host cannot convert that instant.
-std::optional<zone_state> local_zone_at(long long instant);
-
 /// Nanoseconds on this host's steady clock, which no clock setting or summer-time change
 /// moves; only differences count.
 std::int64_t steady_nanoseconds();

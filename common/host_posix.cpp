@@ -42,15 +42,6 @@ clock_reading read_clock() {
   return reading;
 }
 
-std::optional<zone_state> local_zone_at(long long instant) {
-  const auto time = static_cast<time_t>(instant);
-  if (static_cast<long long>(time) != instant) return std::nullopt;
-  tzset();  // takes up a change of TZ; cheap when nothing changed
-  tm local{};
-  if (localtime_r(&time, &local) == nullptr) return std::nullopt;
-  return zone_state{static_cast<long long>(local.tm_gmtoff), local.tm_isdst > 0};
-}
-
 std::int64_t steady_nanoseconds() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);

@@ -8,11 +8,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <string>
 #include <vector>
 
-#include "common/epoch_seconds.h"
 #include "common/host.h"
 
 namespace host {
@@ -31,17 +29,6 @@ clock_reading read_clock() {
   reading.seconds = static_cast<std::uint8_t>(now.wSecond > 59 ? 59 : now.wSecond);
   reading.hundredths = static_cast<std::uint8_t>(now.wMilliseconds / 10);
   return reading;
-}
-
-std::optional<zone_state> local_zone_at(long long instant) {
-  // The C runtime applies TZ when it is set and the system's time zone otherwise.
-  const auto time = static_cast<__time64_t>(instant);
-  std::tm local{};
-  if (_localtime64_s(&local, &time) != 0) return std::nullopt;
-  const long long local_seconds =
-      days_from_civil(1900LL + local.tm_year, local.tm_mon + 1, local.tm_mday) * 86400 +
-      local.tm_hour * 3600LL + local.tm_min * 60LL + local.tm_sec;
-  return zone_state{local_seconds - instant, local.tm_isdst > 0};
 }
 
 std::int64_t steady_nanoseconds() {
