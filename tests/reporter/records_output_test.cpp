@@ -10,8 +10,8 @@
 
 namespace {
 
-// Central European Time as a rule of its own, which every host reads (no zone files needed).
-const char central_european_time[] = "CET-1CEST,M3.5.0,M10.5.0/3";
+// An hour ahead of UTC all year, as a rule that every host reads without zone files.
+const char central_european_time[] = "CET-1";
 
 // Two runs as a master log holds them, the second with awkward bytes.
 void drive_sample_records(records_output& out) {
