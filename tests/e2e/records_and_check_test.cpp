@@ -112,6 +112,58 @@ TEST(records, long_names_and_arguments_come_whole) {
   EXPECT_EQ(result.exit_code, 0);
 }
 
+TEST(records, brackets_and_braces_in_the_fields_come_as_the_log_holds_them) {
+  // The reports cut these fields at the first ']' or before a '}'; the records do not, and
+  // the run-facts field after the arguments is no part of them.
+  const std::string start = "126 12 24 09:00:00.00 126 12 24 09:00:01.00 | 1.00 ";
+  temp_dir logs;
+  logs.write("WEXO.UTG", start + "{[grep]} {[-c [0-9] notes.txt]}\n" + start +
+                             "{[awk]} {[{print $1}]} {[exit=0 user=0.01 sys=0.00 rss=1800]}\n" +
+                             start + "{[a[1]}]} {[x]} {[y]}]}\n" + start +
+                             "{[sh]} {[-c '}']} {[signal=15]}\n");
+  struct field_case {
+    const char* name;
+    const char* arguments;
+  };
+  const field_case fields[] = {{"grep", "-c [0-9] notes.txt"},
+                               {"awk", "{print $1}"},
+                               {"a[1]}", "x]} {[y]}"},
+                               {"sh", "-c '}'"}};
+
+  std::string csv = records_header;
+  std::string json;
+  for (const field_case& f : fields) {
+    csv += "2026-12-24T09:00:00.00+00:00,2026-12-24T09:00:01.00+00:00,1.00," + std::string(f.name) +
+           "," + f.arguments + "\n";
+    json +=
+        "{\"start\":\"2026-12-24T09:00:00.00+00:00\",\"end\":\"2026-12-24T09:00:01.00+00:00\","
+        "\"seconds\":1.00,\"program\":\"" +
+        std::string(f.name) + "\",\"arguments\":\"" + f.arguments + "\"}\n";
+  }
+  const process_result as_csv = run_wexa_in(logs, {"--records"}, in_utc);
+  EXPECT_EQ(as_csv.out, csv);
+  EXPECT_EQ(as_csv.err, wexa_banner);
+  EXPECT_EQ(as_csv.exit_code, 0);
+  EXPECT_EQ(run_wexa_in(logs, {"--records", "--format=json"}, in_utc).out, json);
+
+  const process_result page = run_wexa_in(logs, {"--records", "--format=html"}, in_utc);
+  EXPECT_EQ(page.exit_code, 0);
+  for (const field_case& f : fields) {
+    std::string cells = "<td class=\"t\">" + std::string(f.name) + "</td><td class=\"t\">";
+    for (const char* c = f.arguments; *c != '\0'; ++c)
+      cells += *c == '\'' ? "&#39;" : std::string(1, *c);
+    EXPECT_NE(page.out.find(cells + "</td></tr>\n"), std::string::npos) << f.name;
+  }
+
+  // The reports keep the fields they always read.
+  EXPECT_EQ(run_wexa_in(logs, {"/OT", "--format=csv"}).out,
+            "report,date,program,arguments,runs,seconds,share\n"
+            "OT,,a[1,{[x,1,1.00,25.000\n"
+            "OT,,awk,{print $,1,1.00,25.000\n"
+            "OT,,grep,-c [0-9,1,1.00,25.000\n"
+            "OT,,sh,-c ,1,1.00,25.000\n");
+}
+
 // The page's records table: a line per row, its cells apart.
 const char page_rows[] = R"(
 import sys, xml.etree.ElementTree as ET
