@@ -66,43 +66,46 @@ const std::string empty_programs =
     "\n\tReport starts on 0 January 1900 and ends on 0 January 1900\n\n\f";
 
 TEST(period, runs_count_by_the_date_of_their_start_reading) {
+  check_period_cases({
+      {{"/OP", "--since=2026-12-24", "--until=2026-12-24"},
+       "Total program usage:\n"
+       "\tfirst twas executed 1 time for 0:00:02.00, or 33.333% of total usage\n"
+       "\tlast twas executed 1 time for 0:00:04.00, or 66.667% of total usage\n"
+       "\n\tTotal time 0:00:06.00"
+       "\n\tReport starts on 24 December 2026 and ends on 24 December 2026\n\n\f"},
+      {{"--until", "2026-12-24", "/OT"},
+       "Total task usage:\n"
+       "\tbefore a\n\twas executed 1 time for 0:00:01.00, or 14.286% of total usage\n\n"
+       "\tfirst b\n\twas executed 1 time for 0:00:02.00, or 28.571% of total usage\n\n"
+       "\tlast c\n\twas executed 1 time for 0:00:04.00, or 57.143% of total usage\n\n"
+       "\n\tTotal time 0:00:07.00"
+       "\n\tReport starts on 23 December 2026 and ends on 24 December 2026\n\n\f"},
+      {{"/DP", "--since", "2026-12-24"},
+       "Daily program usage:\n"
+       "\nFor 24 December 2026:\n"
+       "\tfirst    was run 1 time and was active for 0:00:02.00 (33.333%)\n"
+       "\tlast     was run 1 time and was active for 0:00:04.00 (66.667%)\n"
+       "\ttotal usage: 0:00:06.00\n\n"
+       "\nFor 25 December 2026:\n"
+       "\tafter    was run 1 time and was active for 0:00:08.00 (100.000%)\n"
+       "\ttotal usage: 0:00:08.00\n\n\f"},
+      {{"/DT", "--since=2026-12-25", "--until=2026-12-25"},
+       "Daily task usage:\n"
+       "\nFor 25 December 2026:\n"
+       "\tafter    d\n\twas run 1 time and was active for 0:00:08.00 (100.000%)\n"
+       "\ttotal usage: 0:00:08.00\n\n\f"},
+      {{"/OP", "--since=2026-12-26"}, empty_programs},
+      {{"/OP", "--until=2026-12-22"}, empty_programs},
+      {{"--format=csv", "/OT", "/DP", "--since=2026-12-24", "--until=2026-12-24"},
+       "report,date,program,arguments,runs,seconds,share\n"
+       "OT,,first,b,1,2.00,33.333\n"
+       "OT,,last,c,1,4.00,66.667\n"
+       "DP,2026-12-24,first,,1,2.00,33.333\n"
+       "DP,2026-12-24,last,,1,4.00,66.667\n"},
+  });
+  // The records' times, with the offset of the zone: UTC here.
   check_period_cases(
       {
-          {{"/OP", "--since=2026-12-24", "--until=2026-12-24"},
-           "Total program usage:\n"
-           "\tfirst twas executed 1 time for 0:00:02.00, or 33.333% of total usage\n"
-           "\tlast twas executed 1 time for 0:00:04.00, or 66.667% of total usage\n"
-           "\n\tTotal time 0:00:06.00"
-           "\n\tReport starts on 24 December 2026 and ends on 24 December 2026\n\n\f"},
-          {{"--until", "2026-12-24", "/OT"},
-           "Total task usage:\n"
-           "\tbefore a\n\twas executed 1 time for 0:00:01.00, or 14.286% of total usage\n\n"
-           "\tfirst b\n\twas executed 1 time for 0:00:02.00, or 28.571% of total usage\n\n"
-           "\tlast c\n\twas executed 1 time for 0:00:04.00, or 57.143% of total usage\n\n"
-           "\n\tTotal time 0:00:07.00"
-           "\n\tReport starts on 23 December 2026 and ends on 24 December 2026\n\n\f"},
-          {{"/DP", "--since", "2026-12-24"},
-           "Daily program usage:\n"
-           "\nFor 24 December 2026:\n"
-           "\tfirst    was run 1 time and was active for 0:00:02.00 (33.333%)\n"
-           "\tlast     was run 1 time and was active for 0:00:04.00 (66.667%)\n"
-           "\ttotal usage: 0:00:06.00\n\n"
-           "\nFor 25 December 2026:\n"
-           "\tafter    was run 1 time and was active for 0:00:08.00 (100.000%)\n"
-           "\ttotal usage: 0:00:08.00\n\n\f"},
-          {{"/DT", "--since=2026-12-25", "--until=2026-12-25"},
-           "Daily task usage:\n"
-           "\nFor 25 December 2026:\n"
-           "\tafter    d\n\twas run 1 time and was active for 0:00:08.00 (100.000%)\n"
-           "\ttotal usage: 0:00:08.00\n\n\f"},
-          {{"/OP", "--since=2026-12-26"}, empty_programs},
-          {{"/OP", "--until=2026-12-22"}, empty_programs},
-          {{"--format=csv", "/OT", "/DP", "--since=2026-12-24", "--until=2026-12-24"},
-           "report,date,program,arguments,runs,seconds,share\n"
-           "OT,,first,b,1,2.00,33.333\n"
-           "OT,,last,c,1,4.00,66.667\n"
-           "DP,2026-12-24,first,,1,2.00,33.333\n"
-           "DP,2026-12-24,last,,1,4.00,66.667\n"},
           {{"--records", "--since=2026-12-24", "--until=2026-12-24"},
            "start,end,seconds,program,arguments\n"
            "2026-12-24T00:00:00.00+00:00,2026-12-24T00:00:02.00+00:00,2.00,first,b\n"
