@@ -14,6 +14,9 @@
 #include "reporter/log_checks.h"
 #include "reporter/time_zone_setting.h"
 
+// Zone names are read from the system's zone files, which POSIX hosts have.
+#ifndef _WIN32
+
 namespace {
 
 constexpr std::int64_t hour = 3600;
@@ -38,9 +41,6 @@ struct offset_case {
   logged_reading reading;
   std::optional<std::int64_t> offset;
 };
-
-#ifndef _WIN32
-// Zone names are read from the system's zone files, which POSIX hosts have.
 
 TEST(utc_offsets, each_reading_gets_the_offset_of_its_local_time) {
   const std::int64_t half = hour / 2;
@@ -142,6 +142,6 @@ TEST(utc_offsets, what_it_remembers_agrees_with_the_rules_minute_by_minute) {
   }
 }
 
-#endif
-
 }  // namespace
+
+#endif
