@@ -81,39 +81,64 @@ class day_counting {
   ~day_counting() = default;
 };
 
-/// The rest of a pass over the opened master log, counted alone: each run goes to the block
-/// that day_window gives it, and each block is written as soon as the window shows it
-/// complete, so that what stands written when a later line turns out invalid is every block
-/// before it. At a failure the blocks held are written but the one of the last run, which
-/// the failure cut short. The runs come with the keys that `keys` names.
+/// The blocks of a pass counted alone: the slot that the runs of the date at hand go to, and
+/// each block written as soon as day_window shows it complete. A new date is rare, so its
+/// work stays out of the loop over the runs.
+template <typename counting>
+class days_alone {
+ public:
+  days_alone(counting& days, report_output& out) : days_(days), out_(out) {}
+
+  void add(const parsed_run& run, const logged_reading& start) {
+    if (last_.none || !last_.holds(start)) new_date(start);
+    days_.add_alone(slot_, run);
+  }
+  /// At the end of the pass.
+  [[gnu::noinline]] void finish() {
+    window_.finish();
+    write_completed();
+  }
+  /// At a failure: the block of the last run is cut short and not written.
+  [[gnu::noinline]] void stop() {
+    window_.stop();
+    write_completed();
+  }
+
+ private:
+  [[gnu::noinline]] void new_date(const logged_reading& start) {
+    last_.take(start);
+    const day_window::placement placed = window_.place(last_.number());
+    write_completed();
+    if (placed.opened) days_.start_alone(placed.slot);
+    slot_ = placed.slot;
+  }
+  void write_completed() {
+    for (const day_window::block& block : window_.completed()) {
+      days_.end_alone(block.slot, block.day, out_);
+    }
+  }
+
+  counting& days_;
+  report_output& out_;
+  day_window window_;
+  open_day last_;  ///< the date of the last run, as its reading holds it
+  int slot_ = 0;
+};
+
+/// The rest of a pass over the opened master log, counted alone (days_alone), so that what
+/// stands written when a later line turns out invalid is every block before it: at a failure
+/// the blocks held are written but the one of the last run, which the failure cut short. The
+/// runs come with the keys that `keys` names.
 template <master_log_reader::keys_needed keys = master_log_reader::keys_needed::task_and_program,
           typename counting>
 void count_days_alone(master_log_reader& log, counting& days, report_output& out) {
-  day_window window;
-  const auto write_completed = [&] {
-    for (const day_window::block& block : window.completed()) {
-      days.end_alone(block.slot, block.day, out);
-    }
-  };
-  // The window is asked only when the date changes: runs of one date follow one another.
-  open_day last;
-  int slot = 0;
+  days_alone<counting> blocks(days, out);
   try {
-    log.count_runs<keys>([&](const parsed_run& run, const logged_reading& start) {
-      if (last.none || !last.holds(start)) {
-        last.take(start);
-        const day_window::placement placed = window.place(last.number());
-        write_completed();
-        if (placed.opened) days.start_alone(placed.slot);
-        slot = placed.slot;
-      }
-      days.add_alone(slot, run);
-    });
+    log.count_runs<keys>(
+        [&blocks](const parsed_run& run, const logged_reading& start) { blocks.add(run, start); });
   } catch (...) {
-    window.stop();
-    write_completed();
+    blocks.stop();
     throw;
   }
-  window.finish();
-  write_completed();
+  blocks.finish();
 }

@@ -401,11 +401,13 @@ void day_pass::post_made_alone() {
   write_complete(lock);
 }
 
+// The threads write what is complete when they finish their next job, so that the calling
+// thread, which every other waits for, reads on; with no job to finish, it writes itself.
 void day_pass::mark_complete(std::size_t count) {
   if (count == 0) return;
   std::unique_lock<std::mutex> lock(mutex_);
   complete_days_ += count;
-  write_complete(lock);
+  if (pending_ == 0) write_complete(lock);
 }
 
 void day_pass::drain() {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "reporter/count/day_counting.h"
 #include "reporter/count/day_window.h"
@@ -102,10 +103,11 @@ void task_block(std::uint32_t number, const task_table& tasks, report_output& ou
 }
 
 // The daily task report's days: a task table for each block, emptied when a block starts in
-// it. The report's own table serves the first slot; the others are made when first used.
+// it. The report's own table serves the first slot; the others are made when a block first
+// starts in them, so that adding a run only looks its table up.
 class task_days final : public day_counting {
  public:
-  explicit task_days(task_table& tasks) : first_slot_(tasks) {}
+  explicit task_days(task_table& tasks) { slots_[0] = &tasks; }
 
   std::unique_ptr<tally> make_tally() const override { return std::make_unique<task_tally>(); }
   bool count_day(tally& room, std::uint32_t day, const run_stretch* stretches,
@@ -120,10 +122,19 @@ class task_days final : public day_counting {
     return true;
   }
 
-  void start_alone(int slot) override { tasks_in(slot).clear(); }
-  void add_alone(int slot, const parsed_run& run) override { tasks_in(slot).add_run(run); }
-  void end_alone(int slot, std::uint32_t day, report_output& out) override {
-    task_block(day, tasks_in(slot), out);
+  [[gnu::noinline]] void start_alone(int slot) override {
+    task_table*& tasks = slots_[static_cast<std::size_t>(slot)];
+    if (tasks == nullptr) {
+      made_.push_back(std::make_unique<task_table>());
+      tasks = made_.back().get();
+    }
+    tasks->clear();
+  }
+  void add_alone(int slot, const parsed_run& run) override {
+    slots_[static_cast<std::size_t>(slot)]->add_run(run);
+  }
+  [[gnu::noinline]] void end_alone(int slot, std::uint32_t day, report_output& out) override {
+    task_block(day, *slots_[static_cast<std::size_t>(slot)], out);
   }
 
  private:
@@ -131,19 +142,12 @@ class task_days final : public day_counting {
     task_table tasks;
   };
 
-  task_table& tasks_in(int slot) {
-    if (slot == 0) return first_slot_;
-    std::unique_ptr<task_table>& tasks = other_slots_[static_cast<std::size_t>(slot)];
-    if (tasks == nullptr) tasks = std::make_unique<task_table>();
-    return *tasks;
-  }
-
-  task_table& first_slot_;
-  std::array<std::unique_ptr<task_table>, day_window::most_held> other_slots_;
+  std::array<task_table*, day_window::most_held> slots_{};
+  std::vector<std::unique_ptr<task_table>> made_;
 };
 
 // The daily program report's days: the usage of the programs of a table built before, for
-// each block in a slot of its own, made when first used.
+// each block in a slot of its own, made when a block first starts in it.
 class program_days final : public day_counting {
  public:
   explicit program_days(program_table& programs) : programs_(programs) {}
@@ -169,9 +173,13 @@ class program_days final : public day_counting {
   void prepare_days_apart() override { programs_.prepare_lookups(); }
 
   // Clearing visits the programs that ran alone, none when the slot's last block ended.
-  void start_alone(int slot) override { usage_in(slot).clear(); }
+  [[gnu::noinline]] void start_alone(int slot) override {
+    std::unique_ptr<day_usage>& usage = slots_[static_cast<std::size_t>(slot)];
+    if (usage == nullptr) usage = std::make_unique<day_usage>();
+    usage->clear();
+  }
   void add_alone(int slot, const parsed_run& run) override {
-    day_usage& usage = usage_in(slot);
+    day_usage& usage = *slots_[static_cast<std::size_t>(slot)];
     const int count_before = programs_.size();
     const int position = programs_.find_entry(run);
     if (programs_.size() != count_before) {
@@ -181,8 +189,8 @@ class program_days final : public day_counting {
     }
     usage.add(position, run.elapsed);
   }
-  void end_alone(int slot, std::uint32_t day, report_output& out) override {
-    day_usage& usage = usage_in(slot);
+  [[gnu::noinline]] void end_alone(int slot, std::uint32_t day, report_output& out) override {
+    day_usage& usage = *slots_[static_cast<std::size_t>(slot)];
     program_block(day, programs_, usage, out);
     usage.clear();
   }
@@ -191,12 +199,6 @@ class program_days final : public day_counting {
   struct usage_tally final : tally {
     day_usage usage;
   };
-
-  day_usage& usage_in(int slot) {
-    std::unique_ptr<day_usage>& usage = slots_[static_cast<std::size_t>(slot)];
-    if (usage == nullptr) usage = std::make_unique<day_usage>();
-    return *usage;
-  }
 
   program_table& programs_;
   std::array<std::unique_ptr<day_usage>, day_window::most_held> slots_;
