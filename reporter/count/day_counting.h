@@ -5,12 +5,13 @@
 #include <memory>
 
 #include "reporter/count/calendar.h"
+#include "reporter/count/day_window.h"
 #include "reporter/read/logged_reading.h"
 #include "reporter/read/master_log_reader.h"
 #include "reporter/read/parsed_run.h"
 #include "reporter/report/report_output.h"
 
-/// The date whose runs are being gathered, as the start readings hold it.
+/// The date of the runs being gathered, as the start readings hold it.
 struct open_day {
   bool none = true;  ///< no run read yet; a flag, since a damaged line may hold any day number
   std::int16_t day = 0;
@@ -47,10 +48,11 @@ bool for_each_run(const run_stretch* stretches, std::size_t count, Visit visit) 
   return true;
 }
 
-/// What a daily report makes of each day's runs: a day is the runs that follow one another
-/// with the same start date. A day is counted either run by run on the calling thread (the
-/// `alone` calls), or whole by count_day, on any thread, from runs that the reader's threads
-/// keep for it, with a tally of that thread's own.
+/// What a daily report makes of each day's runs: a day block is the runs of one start date, as
+/// day_window gathers them. A day is counted either run by run on the calling thread (the
+/// `alone` calls), where several blocks may be held at once, each in a slot of its own, or
+/// whole by count_day, on any thread, from runs that the reader's threads keep for it, with a
+/// tally of that thread's own.
 class day_counting {
  public:
   /// Room to count a day in, used by one thread at a time.
@@ -60,40 +62,83 @@ class day_counting {
   };
   virtual std::unique_ptr<tally> make_tally() const = 0;
 
-  /// Counts a day's runs into `room` and writes the day's block to `out`; false, with
-  /// nothing written, when the day needs what only the alone calls may change (a program
-  /// that the table does not hold). Several threads may count days at once; no alone call
-  /// and no prepare_days_apart is made meanwhile.
-  virtual bool count_day(tally& room, const open_day& day, const run_stretch* stretches,
+  /// Counts the runs of day number `day` into `room` and writes the day's block to `out`;
+  /// false, with nothing written, when the day needs what only the alone calls may change (a
+  /// program that the table does not hold). Several threads may count days at once; no alone
+  /// call and no prepare_days_apart is made meanwhile.
+  virtual bool count_day(tally& room, std::uint32_t day, const run_stretch* stretches,
                          std::size_t stretch_count, report_output& out) const = 0;
   /// Before days are counted by count_day: at the start and after alone calls.
   virtual void prepare_days_apart() {}
 
-  /// A new day counted run by run, its runs, and its end, which writes its block.
-  virtual void start_alone() = 0;
-  virtual void add_alone(const parsed_run& run) = 0;
-  virtual void end_alone(const open_day& day, report_output& out) = 0;
+  /// A new block counted run by run in `slot` (below day_window::most_held), a run of it,
+  /// and its end, which writes the block of day number `day`.
+  virtual void start_alone(int slot) = 0;
+  virtual void add_alone(int slot, const parsed_run& run) = 0;
+  virtual void end_alone(int slot, std::uint32_t day, report_output& out) = 0;
 
  protected:
   ~day_counting() = default;
 };
 
-/// The rest of a pass over the opened master log, each day counted alone and its block
-/// written as soon as the next day's first run shows it complete, so that what stands
-/// written when a later line turns out invalid is every day before it. The runs come with
-/// the keys that `keys` names.
+/// The blocks of a pass counted alone: the slot that the runs of the date at hand go to, and
+/// each block written as soon as day_window shows it complete. A new date is rare, so its
+/// work stays out of the loop over the runs.
+template <typename counting>
+class days_alone {
+ public:
+  days_alone(counting& days, report_output& out) : days_(days), out_(out) {}
+
+  void add(const parsed_run& run, const logged_reading& start) {
+    if (last_.none || !last_.holds(start)) new_date(start);
+    days_.add_alone(slot_, run);
+  }
+  /// At the end of the pass.
+  [[gnu::noinline]] void finish() {
+    window_.finish();
+    write_completed();
+  }
+  /// At a failure: the block of the last run is cut short and not written.
+  [[gnu::noinline]] void stop() {
+    window_.stop();
+    write_completed();
+  }
+
+ private:
+  [[gnu::noinline]] void new_date(const logged_reading& start) {
+    last_.take(start);
+    const day_window::placement placed = window_.place(last_.number());
+    write_completed();
+    if (placed.opened) days_.start_alone(placed.slot);
+    slot_ = placed.slot;
+  }
+  void write_completed() {
+    for (const day_window::block& block : window_.completed()) {
+      days_.end_alone(block.slot, block.day, out_);
+    }
+  }
+
+  counting& days_;
+  report_output& out_;
+  day_window window_;
+  open_day last_;  ///< the date of the last run, as its reading holds it
+  int slot_ = 0;
+};
+
+/// The rest of a pass over the opened master log, counted alone (days_alone), so that what
+/// stands written when a later line turns out invalid is every block before it: at a failure
+/// the blocks held are written but the one of the last run, which the failure cut short. The
+/// runs come with the keys that `keys` names.
 template <master_log_reader::keys_needed keys = master_log_reader::keys_needed::task_and_program,
           typename counting>
 void count_days_alone(master_log_reader& log, counting& days, report_output& out) {
-  open_day open;
-  days.start_alone();
-  log.count_runs<keys>([&](const parsed_run& run, const logged_reading& start) {
-    if (!open.none && !open.holds(start)) {
-      days.end_alone(open, out);
-      days.start_alone();
-    }
-    days.add_alone(run);
-    open.take(start);
-  });
-  if (!open.none) days.end_alone(open, out);
+  days_alone<counting> blocks(days, out);
+  try {
+    log.count_runs<keys>(
+        [&blocks](const parsed_run& run, const logged_reading& start) { blocks.add(run, start); });
+  } catch (...) {
+    blocks.stop();
+    throw;
+  }
+  blocks.finish();
 }

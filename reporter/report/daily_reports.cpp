@@ -4,12 +4,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "reporter/count/day_counting.h"
+#include "reporter/count/day_window.h"
 #include "reporter/count/days_on_threads.h"
 #include "reporter/count/report_shares.h"
-#include "reporter/report/reports.h"
 #include "reporter/count/table_builds.h"
+#include "reporter/report/reports.h"
 
 namespace {
 
@@ -73,9 +75,8 @@ class day_usage {
 };
 
 // Every program that ran on the day, in the order of the program table.
-void program_block(const open_day& day, const program_table& programs, const day_usage& usage,
+void program_block(std::uint32_t number, const program_table& programs, const day_usage& usage,
                    report_output& out) {
-  const std::uint32_t number = day.number();
   out.day_start(report_kind::daily_programs, number);
   double total = 0.0;
   usage.for_each([&](int i) { total += usage.seconds(i); });
@@ -88,8 +89,7 @@ void program_block(const open_day& day, const program_table& programs, const day
 }
 
 // Every task of the day, in the order of its first run that day.
-void task_block(const open_day& day, const task_table& tasks, report_output& out) {
-  const std::uint32_t number = day.number();
+void task_block(std::uint32_t number, const task_table& tasks, report_output& out) {
   out.day_start(report_kind::daily_tasks, number);
   const double total = tasks.total_seconds();
   for (int i = 0; i < tasks.size(); ++i) {
@@ -102,13 +102,15 @@ void task_block(const open_day& day, const task_table& tasks, report_output& out
   out.day_end(report_kind::daily_tasks, number, total);
 }
 
-// The daily task report's days: a task table emptied every day.
+// The daily task report's days: a task table for each block, emptied when a block starts in
+// it. The report's own table serves the first slot; the others are made when a block first
+// starts in them, so that adding a run only looks its table up.
 class task_days final : public day_counting {
  public:
-  explicit task_days(task_table& tasks) : tasks_(tasks) {}
+  explicit task_days(task_table& tasks) { slots_[0] = &tasks; }
 
   std::unique_ptr<tally> make_tally() const override { return std::make_unique<task_tally>(); }
-  bool count_day(tally& room, const open_day& day, const run_stretch* stretches,
+  bool count_day(tally& room, std::uint32_t day, const run_stretch* stretches,
                  std::size_t stretch_count, report_output& out) const override {
     task_table& tasks = static_cast<task_tally&>(room).tasks;
     tasks.clear();
@@ -120,24 +122,38 @@ class task_days final : public day_counting {
     return true;
   }
 
-  void start_alone() override { tasks_.clear(); }
-  void add_alone(const parsed_run& run) override { tasks_.add_run(run); }
-  void end_alone(const open_day& day, report_output& out) override { task_block(day, tasks_, out); }
+  [[gnu::noinline]] void start_alone(int slot) override {
+    task_table*& tasks = slots_[static_cast<std::size_t>(slot)];
+    if (tasks == nullptr) {
+      made_.push_back(std::make_unique<task_table>());
+      tasks = made_.back().get();
+    }
+    tasks->clear();
+  }
+  void add_alone(int slot, const parsed_run& run) override {
+    slots_[static_cast<std::size_t>(slot)]->add_run(run);
+  }
+  [[gnu::noinline]] void end_alone(int slot, std::uint32_t day, report_output& out) override {
+    task_block(day, *slots_[static_cast<std::size_t>(slot)], out);
+  }
 
  private:
   struct task_tally final : tally {
     task_table tasks;
   };
-  task_table& tasks_;
+
+  std::array<task_table*, day_window::most_held> slots_{};
+  std::vector<std::unique_ptr<task_table>> made_;
 };
 
-// The daily program report's days: the usage of the programs of a table built before.
+// The daily program report's days: the usage of the programs of a table built before, for
+// each block in a slot of its own, made when a block first starts in it.
 class program_days final : public day_counting {
  public:
   explicit program_days(program_table& programs) : programs_(programs) {}
 
   std::unique_ptr<tally> make_tally() const override { return std::make_unique<usage_tally>(); }
-  bool count_day(tally& room, const open_day& day, const run_stretch* stretches,
+  bool count_day(tally& room, std::uint32_t day, const run_stretch* stretches,
                  std::size_t stretch_count, report_output& out) const override {
     day_usage& usage = static_cast<usage_tally&>(room).usage;
     const bool all_held =
@@ -156,30 +172,42 @@ class program_days final : public day_counting {
   }
   void prepare_days_apart() override { programs_.prepare_lookups(); }
 
-  void start_alone() override {}
-  void add_alone(const parsed_run& run) override {
+  // Clearing visits the programs that ran alone, none when the slot's last block ended.
+  [[gnu::noinline]] void start_alone(int slot) override {
+    std::unique_ptr<day_usage>& usage = slots_[static_cast<std::size_t>(slot)];
+    if (usage == nullptr) usage = std::make_unique<day_usage>();
+    usage->clear();
+  }
+  void add_alone(int slot, const parsed_run& run) override {
+    day_usage& usage = *slots_[static_cast<std::size_t>(slot)];
     const int count_before = programs_.size();
     const int position = programs_.find_entry(run);
-    if (programs_.size() != count_before) usage_.insert_at(position, programs_.size());
-    usage_.add(position, run.elapsed);
+    if (programs_.size() != count_before) {
+      for (const std::unique_ptr<day_usage>& other : slots_) {
+        if (other != nullptr) other->insert_at(position, programs_.size());
+      }
+    }
+    usage.add(position, run.elapsed);
   }
-  void end_alone(const open_day& day, report_output& out) override {
-    program_block(day, programs_, usage_, out);
-    usage_.clear();
+  [[gnu::noinline]] void end_alone(int slot, std::uint32_t day, report_output& out) override {
+    day_usage& usage = *slots_[static_cast<std::size_t>(slot)];
+    program_block(day, programs_, usage, out);
+    usage.clear();
   }
 
  private:
   struct usage_tally final : tally {
     day_usage usage;
   };
+
   program_table& programs_;
-  day_usage usage_;
+  std::array<std::unique_ptr<day_usage>, day_window::most_held> slots_;
 };
 
 }  // namespace
 
-// Each day block goes to the output whole before the pass reads past the next day's first
-// run, so what stands written when a later line turns out invalid is every block before it.
+// Each day block goes to the output whole as soon as no later run can fall in it, so what
+// stands written when a later line turns out invalid is every block before it.
 void report_daily_programs(master_log_reader& log, program_table& programs, report_output& out) {
   out.report_start(report_kind::daily_programs);
   build_program_table(log, programs);
