@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <vector>
 
+#include "reporter/count/day_window.h"
 #include "reporter/count/report_shares.h"
 #include "reporter/count/table_builds.h"
 #include "reporter/report/days_on_workers.h"
@@ -73,9 +75,9 @@ class day_usage {
 };
 
 // Every program that ran on the day, in the order of the program table.
-void program_block(std::uint32_t day, const program_table& programs, const day_usage& usage,
+void program_block(std::uint32_t number, const program_table& programs, const day_usage& usage,
                    report_output& out) {
-  out.day_start(report_kind::daily_programs, day);
+  out.day_start(report_kind::daily_programs, number);
   double total = 0.0;
   usage.for_each([&](int i) { total += usage.seconds(i); });
   usage.for_each([&](int i) {
@@ -83,12 +85,12 @@ void program_block(std::uint32_t day, const program_table& programs, const day_u
               {programs[i].program_name, nullptr, usage.runs(i), usage.seconds(i),
                daily_share(usage.seconds(i), total)});
   });
-  out.day_end(report_kind::daily_programs, day, total);
+  out.day_end(report_kind::daily_programs, number, total);
 }
 
 // Every task of the day, in the order of its first run that day.
-void task_block(std::uint32_t day, const task_table& tasks, report_output& out) {
-  out.day_start(report_kind::daily_tasks, day);
+void task_block(std::uint32_t number, const task_table& tasks, report_output& out) {
+  out.day_start(report_kind::daily_tasks, number);
   const double total = tasks.total_seconds();
   for (int i = 0; i < tasks.size(); ++i) {
     const task_entry& entry = tasks[i];
@@ -97,13 +99,15 @@ void task_block(std::uint32_t day, const task_table& tasks, report_output& out) 
               {entry.program_name, entry.argument_string, entry.run_count, entry.active_seconds,
                daily_share(entry.active_seconds, total)});
   }
-  out.day_end(report_kind::daily_tasks, day, total);
+  out.day_end(report_kind::daily_tasks, number, total);
 }
 
-// The daily task report's days: a task table emptied every day.
+// The daily task report's days: a task table for each block, emptied when a block starts in
+// it. The report's own table serves the first slot; the others are made when a block first
+// starts in them, so that adding a run only looks its table up.
 class task_days final : public day_counter {
  public:
-  explicit task_days(task_table& tasks) : tasks_(tasks) {}
+  explicit task_days(task_table& tasks) { slots_[0] = &tasks; }
 
   std::unique_ptr<tally> make_tally() const override { return std::make_unique<task_tally>(); }
   bool count_apart(tally& room, std::uint32_t day, std::span<const parsed_run* const> runs,
@@ -115,22 +119,32 @@ class task_days final : public day_counter {
     return true;
   }
 
-  void add_alone(const parsed_run& run) override { tasks_.add_run(run); }
-  void end_alone(std::uint32_t day, report_output& out) override {
-    task_block(day, tasks_, out);
-    tasks_.clear();
+  [[gnu::noinline]] void start_alone(int slot) override {
+    task_table*& tasks = slots_[static_cast<std::size_t>(slot)];
+    if (tasks == nullptr) {
+      made_.push_back(std::make_unique<task_table>());
+      tasks = made_.back().get();
+    }
+    tasks->clear();
+  }
+  void add_alone(int slot, const parsed_run& run) override {
+    slots_[static_cast<std::size_t>(slot)]->add_run(run);
+  }
+  [[gnu::noinline]] void end_alone(int slot, std::uint32_t day, report_output& out) override {
+    task_block(day, *slots_[static_cast<std::size_t>(slot)], out);
   }
 
  private:
   struct task_tally final : tally {
     task_table tasks;
   };
-  task_table& tasks_;
+
+  std::array<task_table*, day_window::most_held> slots_{};
+  std::vector<std::unique_ptr<task_table>> made_;
 };
 
-// The daily program report's days: the usage of the programs of a table built before. A
-// program that the table does not hold yet gets its entry at its sorted place, on the
-// calling thread alone, and the day's usage moves with the positions after it.
+// The daily program report's days: the usage of the programs of a table built before, for
+// each block in a slot of its own, made when a block first starts in it.
 class program_days final : public day_counter {
  public:
   explicit program_days(program_table& programs) : programs_(programs) {}
@@ -154,23 +168,36 @@ class program_days final : public day_counter {
   }
   void prepare_apart() override { programs_.prepare_lookups(); }
 
-  void add_alone(const parsed_run& run) override {
+  // Clearing visits the programs that ran alone, none when the slot's last block ended.
+  [[gnu::noinline]] void start_alone(int slot) override {
+    std::unique_ptr<day_usage>& usage = slots_[static_cast<std::size_t>(slot)];
+    if (usage == nullptr) usage = std::make_unique<day_usage>();
+    usage->clear();
+  }
+  void add_alone(int slot, const parsed_run& run) override {
+    day_usage& usage = *slots_[static_cast<std::size_t>(slot)];
     const int count_before = programs_.size();
     const int position = programs_.find_entry(run);
-    if (programs_.size() != count_before) usage_.insert_at(position, programs_.size());
-    usage_.add(position, run.elapsed);
+    if (programs_.size() != count_before) {
+      for (const std::unique_ptr<day_usage>& other : slots_) {
+        if (other != nullptr) other->insert_at(position, programs_.size());
+      }
+    }
+    usage.add(position, run.elapsed);
   }
-  void end_alone(std::uint32_t day, report_output& out) override {
-    program_block(day, programs_, usage_, out);
-    usage_.clear();
+  [[gnu::noinline]] void end_alone(int slot, std::uint32_t day, report_output& out) override {
+    day_usage& usage = *slots_[static_cast<std::size_t>(slot)];
+    program_block(day, programs_, usage, out);
+    usage.clear();
   }
 
  private:
   struct usage_tally final : tally {
     day_usage usage;
   };
+
   program_table& programs_;
-  day_usage usage_;
+  std::array<std::unique_ptr<day_usage>, day_window::most_held> slots_;
 };
 
 }  // namespace
