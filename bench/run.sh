@@ -89,7 +89,8 @@ bench_logs=$build/bench/bench_logs
 bench_time=$build/bench/bench_time
 bench_routines=$build/bench/bench_routines
 measured_commit=$(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo unknown)
-git -C "$root" diff --quiet HEAD -- 2>/dev/null || measured_commit+=" with changes"
+# Uncommitted changes beyond the Markdown files are named with the commit.
+git -C "$root" diff --quiet HEAD -- . ':!*.md' 2>/dev/null || measured_commit+=" with changes"
 
 # The earlier reporter, built from its commit's files in a folder of its own (unpacked from
 # git, so that the repository registers nothing).
