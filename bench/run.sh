@@ -6,7 +6,7 @@
 # reporter's hand-written routines against the standard library (bench_routines). Run by
 # hand from anywhere: bench/run.sh [SIZE ...] (default 1000000 10000000).
 # Settings:
-#   BENCH_SAMPLES        rounds per median, default 9 (BENCH_LARGE_SAMPLES, default 3, from
+#   BENCH_SAMPLES        rounds per median, default 9 (BENCH_LARGE_SAMPLES, default 5, from
 #                        10^7 records on, where one round takes most of a minute)
 #   BENCH_SEED           the generator's seed, default 1988
 #   BENCH_THREADS        the thread counts whose outputs are digested, default "1 2 8"; the
@@ -30,7 +30,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
 build=${BENCH_BUILD_DIR:-$root/build/bench}
 samples=${BENCH_SAMPLES:-9}
-large_samples=${BENCH_LARGE_SAMPLES:-3}
+large_samples=${BENCH_LARGE_SAMPLES:-5}
 seed=${BENCH_SEED:-1988}
 thread_counts=${BENCH_THREADS:-1 2 8}
 data=${BENCH_DATA:-/tmp/wexo-bench-data}
