@@ -39,6 +39,7 @@ old_dir=${BENCH_OLD_DIR:-/tmp/wexo-bench-ccfbeee}
 wide_days=${BENCH_WIDE_DAYS:-20000}
 busy_loops=${BENCH_BUSY_LOOPS:-$(nproc --all)}
 sizes=${*:-1000000 10000000}
+# shellcheck disable=SC2086 # the lists are split into their words
 most_threads=$(printf '%s\n' $thread_counts | sort -n | tail -1)
 all_cpus=$(cat /sys/devices/system/cpu/online 2>/dev/null || echo "0-$(($(nproc --all) - 1))")
 
@@ -410,7 +411,8 @@ for n in $sizes; do
       same=yes
       for t in $thread_counts; do [ "${digest[$n,$f,$r,$t]}" = "$first" ] || same=; done
       if [ -n "$same" ]; then
-        line=$(printf '%-32s on %s threads' "$first" "$(echo $thread_counts | tr ' ' ',')")
+        # shellcheck disable=SC2086 # the list is split into its words
+        line=$(printf '%-32s on %s threads' "$first" "$(printf '%s\n' $thread_counts | paste -sd, -)")
         if [ -n "$old_wexa" ]; then
           if [ "${digest[$n,$f,$r,old1]}" = "$first" ]; then
             line+=", and $old_commit"
@@ -430,6 +432,7 @@ for n in $sizes; do
 done
 
 # The page of all five from a log of the largest size spread over many more days.
+# shellcheck disable=SC2086 # the lists are split into their words
 largest_size=$(echo $sizes | tr ' ' '\n' | sort -n | tail -1)
 wide=
 if [ "$wide_days" -gt 0 ]; then
