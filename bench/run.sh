@@ -79,7 +79,7 @@ trap 'stop_busy_loops; rm -rf "$scratch"' EXIT
 echo "Building a Release build in $build"
 if ! { cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DWEXO_BUILD_BENCH=ON \
          -DWEXO_BUILD_TESTS=OFF &&
-       cmake --build "$build" --target wexa wexo bench_logs bench_time bench_routines; } >"$scratch/build.log" 2>&1; then
+       cmake --build "$build" --target wexa wexo bench_logs bench_time; } >"$scratch/build.log" 2>&1; then
   cat "$scratch/build.log"
   echo "The build failed; nothing was measured."
   exit 1
@@ -88,7 +88,10 @@ wexa=$build/reporter/wexa
 wexo=$build/logger/wexo
 bench_logs=$build/bench/bench_logs
 bench_time=$build/bench/bench_time
+# bench_routines compiles the reporter's own scanner and number text files into itself, so it
+# names their inner routines; a reporter whose routines changed leaves it out, not the rest.
 bench_routines=$build/bench/bench_routines
+cmake --build "$build" --target bench_routines >"$scratch/routines.log" 2>&1 || bench_routines=
 measured_commit=$(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo unknown)
 # Uncommitted changes beyond the Markdown files are named with the commit.
 git -C "$root" diff --quiet HEAD -- . ':!*.md' 2>/dev/null || measured_commit+=" with changes"
@@ -476,8 +479,12 @@ printf '  wexo -t true / true: %s   wexo -t true / time -a -o F true: %s\n' \
 
 echo
 echo "== the reporter's hand-written routines against the standard library, on one CPU"
-first_cpu=${BENCH_PINNED%%[,-]*}
-if [ -n "$have_taskset" ] && [ -n "$first_cpu" ]; then
+first_cpu=${BENCH_PINNED:-}
+first_cpu=${first_cpu%%[,-]*}
+if [ -z "$bench_routines" ]; then
+  echo "  bench_routines did not build against this reporter (bench/micro_*.cpp name routines it lacks):"
+  grep -m5 'error' "$scratch/routines.log" | sed 's/^/    /'
+elif [ -n "$have_taskset" ] && [ -n "$first_cpu" ]; then
   taskset -c "$first_cpu" "$bench_routines" | sed 's/^/  /'
 else
   "$bench_routines" | sed 's/^/  /'
