@@ -21,7 +21,7 @@
 struct html_row {
   std::uint32_t label = 0;
   std::uint32_t runs = 0;
-  double seconds = 0.0;
+  hundredths time;
   double share = 0.0;
 };
 
@@ -32,7 +32,7 @@ struct html_block {
   std::int64_t year = 0;  ///< a month block's year and month
   int month = 0;
   bool is_month = false;
-  double total = 0.0;
+  hundredths total;
   std::vector<html_row> rows;
 };
 
@@ -44,9 +44,9 @@ class html_days {
 
   void day_start(std::uint32_t day);
   void entry(const report_entry& entry);
-  void day_end(double total);
+  void day_end(hundredths total);
   /// A day of the system report.
-  void system_day(std::uint32_t day, double seconds);
+  void system_day(std::uint32_t day, hundredths on_time);
   /// Writes the blocks still held; after it, the sentence and the chart can be had.
   void finish();
 

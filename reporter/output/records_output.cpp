@@ -33,13 +33,13 @@ csv_records_output::csv_records_output(std::FILE* out) : out_(out), shown_(out) 
 }
 
 void csv_records_output::record(const logged_reading& start, const logged_reading& end,
-                                double seconds, const char* program, const char* arguments) {
+                                hundredths time, const char* program, const char* arguments) {
   shown_.fields(program, arguments);
   std::string line = iso_time(start);
   line += ',';
   line += iso_time(end);
   line += ',';
-  append_fixed(line, seconds, 2);
+  line += format_seconds(time);
   line += ',';
   append_csv_field(line, program);
   line += ',';
@@ -49,11 +49,11 @@ void csv_records_output::record(const logged_reading& start, const logged_readin
 }
 
 void json_records_output::record(const logged_reading& start, const logged_reading& end,
-                                 double seconds, const char* program, const char* arguments) {
+                                 hundredths time, const char* program, const char* arguments) {
   shown_.fields(program, arguments);
   std::string line =
       "{\"start\":\"" + iso_time(start) + "\",\"end\":\"" + iso_time(end) + "\",\"seconds\":";
-  append_json_number(line, seconds, 2);
+  line += format_seconds(time);
   line += ",\"program\":";
   append_json_string(line, program);
   line += ",\"arguments\":";
@@ -70,12 +70,12 @@ html_records_output::html_records_output(std::FILE* out, const std::string& head
 }
 
 void html_records_output::record(const logged_reading& start, const logged_reading& end,
-                                 double seconds, const char* program, const char* arguments) {
+                                 hundredths time, const char* program, const char* arguments) {
   shown_.fields(program, arguments);
   ++count_;
   // The readings are digits, signs, dashes, colons and points: nothing to escape.
   std::string row = "<tr><td class=\"n\">" + iso_time(start) + "</td><td class=\"n\">" +
-                    iso_time(end) + "</td><td class=\"n\">" + format_duration(seconds) +
+                    iso_time(end) + "</td><td class=\"n\">" + format_duration(time) +
                     "</td><td class=\"t\">";
   append_markup(row, program);
   row += "</td><td class=\"t\">";

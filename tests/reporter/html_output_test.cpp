@@ -24,14 +24,17 @@ std::string awkward_page() {
   html_output out(file.get(), "Runs of <\"we\">");
   out.report_start(report_kind::daily_tasks);
   out.day_start(report_kind::daily_tasks, sample_day_1());
-  out.entry(report_kind::daily_tasks, {awkward_name(), awkward_arguments(), 2, 90.0, 150.0});
-  out.entry(report_kind::daily_tasks, {"CLOCK", "back", 1, -30.0, -50.0});
-  out.day_end(report_kind::daily_tasks, sample_day_1(), 60.0);
+  out.entry(report_kind::daily_tasks,
+            {awkward_name(), awkward_arguments(), 2, whole_seconds(90), 150.0});
+  out.entry(report_kind::daily_tasks, {"CLOCK", "back", 1, whole_seconds(-30), -50.0});
+  out.day_end(report_kind::daily_tasks, sample_day_1(), whole_seconds(60));
   out.report_end(report_kind::daily_tasks);
   out.report_start(report_kind::overall_tasks);
-  out.entry(report_kind::overall_tasks, {awkward_name(), awkward_arguments(), 2, 90.0, 150.0});
-  out.entry(report_kind::overall_tasks, {"CLOCK", "back", 1, -30.0, -50.0});
-  out.overall_end(report_kind::overall_tasks, 60.0, true, sample_day_1(), sample_day_1());
+  out.entry(report_kind::overall_tasks,
+            {awkward_name(), awkward_arguments(), 2, whole_seconds(90), 150.0});
+  out.entry(report_kind::overall_tasks, {"CLOCK", "back", 1, whole_seconds(-30), -50.0});
+  out.overall_end(report_kind::overall_tasks, whole_seconds(60), true, sample_day_1(),
+                  sample_day_1());
   out.finish();
   return file.text();
 }
@@ -109,11 +112,11 @@ TEST(html_output, reports_without_runs_say_so) {
   captured_file file;
   html_output out(file.get(), "Nothing");
   out.report_start(report_kind::overall_programs);
-  out.overall_end(report_kind::overall_programs, 0.0, false, 0, 0);
+  out.overall_end(report_kind::overall_programs, whole_seconds(0), false, 0, 0);
   out.report_start(report_kind::daily_programs);
   out.report_end(report_kind::daily_programs);
   out.report_start(report_kind::system_usage);
-  out.system_end(false, 0, 0.0, 0.0);
+  out.system_end(false, 0, hundredths{}, hundredths{});
   out.finish();
   const std::string page = file.text();
   EXPECT_TRUE(holds(page,
@@ -126,7 +129,7 @@ TEST(html_output, reports_without_runs_say_so) {
 
 TEST(html_output, long_labels_are_cut_in_charts_at_a_character) {
   const std::string label = std::string(43, 'x') + "\xc3\xa9\xc3\xa9 and more";
-  const std::string chart = horizontal_bar_chart("T", {{label, 10.0}});
+  const std::string chart = horizontal_bar_chart("T", {{label, whole_seconds(10)}});
   EXPECT_TRUE(holds(chart, ">" + std::string(43, 'x') + "\xc3\xa9\xe2\x80\xa6</text>"));
 }
 
@@ -145,8 +148,8 @@ std::string page_of_days(const std::vector<std::int64_t>& days) {
   for (const std::int64_t days_count : days) {
     const std::uint32_t day = day_at(days_count);
     out.day_start(report_kind::daily_tasks, day);
-    out.entry(report_kind::daily_tasks, {"cc", "x.c", 1, 60.0, 100.0});
-    out.day_end(report_kind::daily_tasks, day, 60.0);
+    out.entry(report_kind::daily_tasks, {"cc", "x.c", 1, whole_seconds(60), 100.0});
+    out.day_end(report_kind::daily_tasks, day, whole_seconds(60));
   }
   out.report_end(report_kind::daily_tasks);
   out.finish();
@@ -208,7 +211,7 @@ TEST(html_output, the_latest_366_days_are_shown_day_by_day_and_the_days_before_p
   EXPECT_TRUE(holds(page, month_sentence));
 }
 
-// A day of `count` tasks t00, t01, ... whose seconds are given by `seconds_of`.
+// A day of `count` tasks t00, t01, ... whose whole seconds are given by `seconds_of`.
 template <typename seconds_function>
 std::string page_of_one_day(int count, seconds_function seconds_of) {
   captured_file file;
@@ -216,7 +219,7 @@ std::string page_of_one_day(int count, seconds_function seconds_of) {
   out.report_start(report_kind::daily_tasks);
   out.day_start(report_kind::daily_tasks, sample_day_1());
   std::vector<std::string> names;
-  double total = 0.0;
+  int total = 0;
   for (int i = 0; i < count; ++i) total += seconds_of(i);
   for (int i = 0; i < count; ++i) {
     char name[8];
@@ -224,10 +227,11 @@ std::string page_of_one_day(int count, seconds_function seconds_of) {
     names.emplace_back(name);
   }
   for (int i = 0; i < count; ++i) {
-    out.entry(report_kind::daily_tasks, {names[static_cast<std::size_t>(i)].c_str(), "", 2,
-                                         seconds_of(i), seconds_of(i) * 100.0 / total});
+    out.entry(report_kind::daily_tasks,
+              {names[static_cast<std::size_t>(i)].c_str(), "", 2, whole_seconds(seconds_of(i)),
+               seconds_of(i) * 100.0 / total});
   }
-  out.day_end(report_kind::daily_tasks, sample_day_1(), total);
+  out.day_end(report_kind::daily_tasks, sample_day_1(), whole_seconds(total));
   out.report_end(report_kind::daily_tasks);
   out.finish();
   return file.text();
@@ -236,7 +240,7 @@ std::string page_of_one_day(int count, seconds_function seconds_of) {
 TEST(html_output, a_block_lists_its_25_largest_rows_in_their_place_and_other_for_the_rest) {
   // 30 tasks of 1 to 30 minutes, the longest first: t00 to t24 stay, t25 to t29 (15 minutes
   // in all, 5 runs of 2) make "other"; equal times keep the first ones.
-  std::string page = page_of_one_day(30, [](int i) { return 60.0 * (30 - i); });
+  std::string page = page_of_one_day(30, [](int i) { return 60 * (30 - i); });
   EXPECT_TRUE(holds(page, ">t24</td>"));
   EXPECT_FALSE(holds(page, ">t25</td>"));
   EXPECT_TRUE(holds(page,
@@ -250,7 +254,7 @@ TEST(html_output, a_block_lists_its_25_largest_rows_in_their_place_and_other_for
                     "&quot;other&quot; for the rest."));
 
   // The largest rows keep the order the report gave them, wherever they stand.
-  page = page_of_one_day(30, [](int i) { return i % 2 == 0 ? 10.0 : 100.0 + i; });
+  page = page_of_one_day(30, [](int i) { return i % 2 == 0 ? 10 : 100 + i; });
   EXPECT_LT(page.find(">t01</td>"), page.find(">t02</td>"));
   EXPECT_LT(page.find(">t02</td>"), page.find(">t29</td>"));
   EXPECT_EQ(count_of(page, "<tr><td class=\"t\">t"), 25u);
@@ -260,7 +264,7 @@ TEST(html_output, a_block_lists_its_25_largest_rows_in_their_place_and_other_for
   }
 
   // With 26 rows, "other" would hold one: the row is shown itself.
-  page = page_of_one_day(26, [](int i) { return 1.0 + i; });
+  page = page_of_one_day(26, [](int i) { return 1 + i; });
   EXPECT_EQ(count_of(page, "<tr><td class=\"t\">t"), 26u);
   EXPECT_FALSE(holds(page, "<tr class=\"other\">"));
 }
@@ -276,15 +280,15 @@ TEST(html_output, the_days_of_a_month_meet_under_the_table_match_key) {
   const std::uint32_t last = day_at(days_from_civil(2026, 1, 1));
   out.report_start(report_kind::daily_tasks);
   out.day_start(report_kind::daily_tasks, first);
-  out.entry(report_kind::daily_tasks, {"EDIT", "chapter-01.txt", 1, 30.0, 100.0});
-  out.day_end(report_kind::daily_tasks, first, 30.0);
+  out.entry(report_kind::daily_tasks, {"EDIT", "chapter-01.txt", 1, whole_seconds(30), 100.0});
+  out.day_end(report_kind::daily_tasks, first, whole_seconds(30));
   out.day_start(report_kind::daily_tasks, second);
-  out.entry(report_kind::daily_tasks, {"edit", "CHAPTER-01.tex", 2, 60.0, 66.667});
-  out.entry(report_kind::daily_tasks, {"edit", "chapter-02.txt", 1, 30.0, 33.333});
-  out.day_end(report_kind::daily_tasks, second, 90.0);
+  out.entry(report_kind::daily_tasks, {"edit", "CHAPTER-01.tex", 2, whole_seconds(60), 66.667});
+  out.entry(report_kind::daily_tasks, {"edit", "chapter-02.txt", 1, whole_seconds(30), 33.333});
+  out.day_end(report_kind::daily_tasks, second, whole_seconds(90));
   out.day_start(report_kind::daily_tasks, last);
-  out.entry(report_kind::daily_tasks, {"cc", "", 1, 1.0, 100.0});
-  out.day_end(report_kind::daily_tasks, last, 1.0);
+  out.entry(report_kind::daily_tasks, {"cc", "", 1, whole_seconds(1), 100.0});
+  out.day_end(report_kind::daily_tasks, last, whole_seconds(1));
   out.report_end(report_kind::daily_tasks);
   out.report_start(report_kind::daily_programs);
   for (const std::uint32_t day : {first, second, last}) {
@@ -292,8 +296,8 @@ TEST(html_output, the_days_of_a_month_meet_under_the_table_match_key) {
     out.entry(report_kind::daily_programs, {day == first    ? "vi"
                                             : day == second ? "awk"
                                                             : "cc",
-                                            nullptr, 1, 10.0, 100.0});
-    out.day_end(report_kind::daily_programs, day, 10.0);
+                                            nullptr, 1, whole_seconds(10), 100.0});
+    out.day_end(report_kind::daily_programs, day, whole_seconds(10));
   }
   out.report_end(report_kind::daily_programs);
   out.finish();
