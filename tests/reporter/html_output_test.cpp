@@ -222,7 +222,7 @@ std::string page_of_one_day(int count, seconds_function seconds_of) {
   int total = 0;
   for (int i = 0; i < count; ++i) total += seconds_of(i);
   for (int i = 0; i < count; ++i) {
-    char name[8];
+    char name[16];
     std::snprintf(name, sizeof name, "t%02d", i);
     names.emplace_back(name);
   }
