@@ -16,7 +16,9 @@ __extension__ typedef unsigned __int128 wide_unsigned;
 /// A length of time in whole hundredths of a second: one run's elapsed time as its record
 /// holds it, rounded to the hundredth once when it is read, or a sum of any number of them.
 /// Sums are exact, so that every report of one log, in every format, gives the same figures.
-struct hundredths {
+/// It is aligned as a 64-bit word, as 128 bits need not be, which keeps the tables' entries
+/// and the page's rows small.
+struct __attribute__((packed, aligned(8))) hundredths {
   wide_integer count = 0;
 
   constexpr hundredths& operator+=(hundredths other) {
@@ -31,7 +33,7 @@ struct hundredths {
                                : std::strong_ordering::equal;
   }
 
-  /// The seconds as the nearest double, for what is drawn rather than printed.
+  /// The seconds as a double, for what is drawn rather than printed.
   double seconds() const { return static_cast<double>(count) / 100.0; }
 };
 

@@ -75,7 +75,7 @@ void html_days::day_start(std::uint32_t day) {
 
 void html_days::entry(const report_entry& entry) {
   const std::uint32_t label = label_of(entry.program_name, entry.argument_string);
-  open_.rows.push_back({label, entry.run_count, entry.time, entry.share});
+  open_.rows.push_back({label, entry.run_count, entry.share, entry.time});
   columns_.add(open_.day, series_of_[label], entry.time);
 }
 
@@ -124,7 +124,7 @@ void html_days::add_to_month(const html_block& block) {
   for (const html_row& row : block.rows) {
     std::uint32_t& at = month_row_[merge_key_[row.label]];
     if (at == 0) {
-      month_.rows.push_back({row.label, 0, {}, 0.0});
+      month_.rows.push_back({row.label, 0, 0.0, {}});
       at = static_cast<std::uint32_t>(month_.rows.size());
     }
     html_row& into = month_.rows[at - 1];

@@ -17,12 +17,12 @@
 // order the report gives them; a block lists its 25 largest rows by time and one row "other"
 // for the rest. The days of one month that follow one another make one month block.
 
-/// A row of a block: a label of html_days, its runs, time and share of the block.
+/// A row of a block: a label of html_days, its runs, share of the block and time.
 struct html_row {
   std::uint32_t label = 0;
   std::uint32_t runs = 0;
-  hundredths time;
   double share = 0.0;
+  hundredths time;
 };
 
 /// One day block as the report gave it, or the days of a month put together.
