@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <map>
 #include <unordered_map>
 
@@ -153,7 +154,15 @@ void column_amounts::add(std::int64_t start, std::uint32_t series, hundredths ti
     slots_[i].key = key;
     ++used_;
   }
-  slots_[i].time += time;
+  std::int64_t sum = 0;
+  const bool fits = time.count >= std::numeric_limits<std::int64_t>::min() &&
+                    time.count <= std::numeric_limits<std::int64_t>::max();
+  if (fits &&
+      !__builtin_add_overflow(slots_[i].time, static_cast<std::int64_t>(time.count), &sum)) {
+    slots_[i].time = sum;
+  } else {
+    beyond_[key] += time;
+  }
 }
 
 std::vector<std::int64_t> column_amounts::column_starts() const {

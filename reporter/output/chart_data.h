@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "reporter/output/svg_chart.h"
@@ -56,8 +57,13 @@ class column_amounts {
   template <typename visitor>
   void for_each(visitor visit) const {
     for (const slot& s : slots_) {
-      if (s.key != empty_key)
-        visit(starts_[s.key >> 32], static_cast<std::uint32_t>(s.key), s.time);
+      if (s.key == empty_key) continue;
+      hundredths time{s.time};
+      if (!beyond_.empty()) {
+        const auto more = beyond_.find(s.key);
+        if (more != beyond_.end()) time += more->second;
+      }
+      visit(starts_[s.key >> 32], static_cast<std::uint32_t>(s.key), time);
     }
   }
   /// The first days of the columns that have an amount, in calendar order.
@@ -66,15 +72,19 @@ class column_amounts {
 
  private:
   static constexpr std::uint64_t empty_key = ~std::uint64_t{0};
+  // A pair's time in 64 bits, which every log short of millions of the longest runs in
+  // one column keeps within; what would overflow them goes to beyond_, so that the table
+  // stays small and the sums exact.
   struct slot {
     std::uint64_t key = empty_key;  // the column's number above, the series below
-    hundredths time;
+    std::int64_t time = 0;          // hundredths
   };
   std::uint32_t column_number(std::int64_t start);
   void grow();
 
   std::vector<slot> slots_;  // open addressing, a power of two of them, at most half used
   std::size_t used_ = 0;
+  std::unordered_map<std::uint64_t, hundredths> beyond_;  // by key
   std::map<std::int64_t, std::uint32_t> number_of_start_;
   std::vector<std::int64_t> starts_;  // by column number
   std::int64_t cached_start_ = 0;     // the column of the last amount

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "reporter/count/calendar.h"
@@ -71,6 +74,29 @@ TEST(chart_data, bars_handed_in_one_at_a_time_keep_what_top_bars_keeps) {
     EXPECT_EQ(labels(kept.bars("tasks")), labels(top_bars(all, 3, "tasks")))
         << seconds.size() << " bars";
   }
+}
+
+// A pair's time is kept in 64 bits while it fits, and the rest beside it: the sums stay exact.
+TEST(chart_data, amounts_beyond_64_bits_add_up_exactly) {
+  column_amounts amounts;
+  const hundredths largest{std::numeric_limits<std::int64_t>::max()};
+  const hundredths beyond{wide_integer{1} << 70};
+  for (const hundredths time : {largest, largest, hundredths{1}, beyond, hundredths{-3}}) {
+    amounts.add(0, 1, time);
+  }
+  amounts.add(7, 1, hundredths{5});
+  amounts.add(0, 2, hundredths{std::numeric_limits<std::int64_t>::min()});
+  amounts.add(0, 2, hundredths{-1});
+  std::map<std::pair<std::int64_t, std::uint32_t>, hundredths> found;
+  amounts.for_each([&](std::int64_t start, std::uint32_t series, hundredths time) {
+    found[{start, series}] = time;
+  });
+  using key = std::pair<std::int64_t, std::uint32_t>;
+  EXPECT_EQ(found.size(), 3u);
+  EXPECT_EQ(found[key(0, 1)], largest + largest + beyond + hundredths{-2});
+  EXPECT_EQ(found[key(7, 1)], hundredths{5});
+  EXPECT_EQ(found[key(0, 2)],
+            hundredths{wide_integer{std::numeric_limits<std::int64_t>::min()} - 1});
 }
 
 TEST(chart_data, the_span_of_the_days_chooses_the_column) {
