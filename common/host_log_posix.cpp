@@ -104,6 +104,22 @@ int open_directory_of(const std::string& path, std::string& name) {
   return above_standard_streams(descriptor);
 }
 
+// Opens the directory of a path as open_directory_of does and checks it; -1 with `failure`
+// set to the system's reason or the refusal when it cannot be opened or is not trusted.
+int open_trusted_directory(const std::string& path, std::string& name, std::string& failure) {
+  const int directory = open_directory_of(path, name);
+  if (directory < 0) {
+    failure = std::strerror(errno);
+    return -1;
+  }
+  if (const char* refusal = check_directory(directory).refusal) {
+    failure = refusal;
+    close(directory);
+    return -1;
+  }
+  return directory;
+}
+
 // Opens for reading and appending (reading tells whether the file ends in a line end), or
 // for appending alone when the file may not be read.
 int open_for_append(int directory, const char* name, int flags, mode_t mode) {
@@ -269,16 +285,8 @@ append_file::~append_file() {
 
 bool append_file::open_directory() {
   if (directory_ >= 0) close(directory_);
-  directory_ = open_directory_of(path_, name_);
-  if (directory_ < 0) {
-    failure_ = std::strerror(errno);
-    return false;
-  }
-  if (const char* refusal = check_directory(directory_).refusal) {
-    failure_ = refusal;
-    return false;
-  }
-  return true;
+  directory_ = open_trusted_directory(path_, name_, failure_);
+  return directory_ >= 0;
 }
 
 bool append_file::open_log(bool create) {
@@ -381,16 +389,8 @@ state_file::~state_file() {
 }
 
 bool state_file::reserve(const std::string& path) {
-  directory_ = open_directory_of(path, name_);
-  if (directory_ < 0) {
-    failure_ = std::strerror(errno);
-    return false;
-  }
-  if (const char* refusal = check_directory(directory_).refusal) {
-    failure_ = refusal;
-    return false;
-  }
-  return true;
+  directory_ = open_trusted_directory(path, name_, failure_);
+  return directory_ >= 0;
 }
 
 std::optional<std::string> state_file::read(std::size_t limit) const {

@@ -16,7 +16,8 @@ _wexa() {
     option=${cur%%=*}
     value=${cur#*=}
     before=$option=
-  elif [[ $prev == --since || $prev == --until || $prev == --format ]]; then
+  elif [[ $prev == --since || $prev == --until || $prev == --format || $prev == --sort ||
+    $prev == --top ]]; then
     # The value as the next word: --since today.
     option=$prev
     value=$cur
@@ -26,6 +27,7 @@ _wexa() {
   case $option in
     --since | --until) values='today yesterday 7d' ;;
     --format) values='text csv json html' ;;
+    --sort) values='name time runs' ;;
   esac
   if [[ -n $option ]]; then
     COMPREPLY=()
@@ -39,14 +41,18 @@ _wexa() {
 
   # The classic options in the letter case typed so far: /O offers /OP and /OT, -o -op -ot.
   local classic='/OT /DT /OP /DP /SY -OT -DT -OP -DP -SY'
-  local words="$classic --since= --until= --format= --records --check"
+  local words="$classic --since= --until= --format= --sort= --top= --records --check"
   if [[ $cur == [-/][[:lower:]]* ]]; then
     words=${classic,,}
   fi
   ((COMP_CWORD == 1)) && words+=' --help --version'
   COMPREPLY=($(compgen -W "$words" -- "$cur"))
-  # An option that takes its value after "=" gets no blank behind it.
-  if [[ ${#COMPREPLY[@]} -eq 1 && ${COMPREPLY[0]} == *= ]]; then
+  # Options that take their value after "=" get no blank behind them.
+  local reply all_take_values=${#COMPREPLY[@]}
+  for reply in "${COMPREPLY[@]}"; do
+    [[ $reply == *= ]] || all_take_values=
+  done
+  if [[ -n $all_take_values ]]; then
     compopt -o nospace 2>/dev/null
   fi
   return 0

@@ -6,7 +6,7 @@ _wexo() {
   local first=${COMP_WORDS[1]-}
 
   if ((COMP_CWORD == 1)) && [[ $cur == -* ]]; then
-    COMPREPLY=($(compgen -W '-t -on -off --help --version' -- "$cur"))
+    COMPREPLY=($(compgen -W '-t -on -off --alive --help --version' -- "$cur"))
     return 0
   fi
 

@@ -1,7 +1,10 @@
 #include "reporter/command_line.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <string_view>
+#include <utility>
 
 #include "common/inert_text.h"
 #include "common/version.h"
@@ -31,12 +34,33 @@ std::optional<output_format> format_named(std::string_view name) {
   return std::nullopt;
 }
 
+std::optional<row_sort> sort_named(std::string_view name) {
+  if (name == "name") return row_sort::name;
+  if (name == "time") return row_sort::time;
+  if (name == "runs") return row_sort::runs;
+  return std::nullopt;
+}
+
+// The N of --top: decimal digits, at least 1; a count beyond the largest that a table can
+// hold keeps every row all the same.
+std::optional<std::uint32_t> top_count(std::string_view word) {
+  if (word.empty()) return std::nullopt;
+  std::uint64_t count = 0;
+  for (const char c : word) {
+    if (c < '0' || c > '9') return std::nullopt;
+    count = std::min<std::uint64_t>(count * 10 + static_cast<unsigned>(c - '0'), UINT32_MAX);
+  }
+  if (count == 0) return std::nullopt;
+  return static_cast<std::uint32_t>(count);
+}
+
 // The long options that take the place of the reports; no two of these go together.
 bool is_action_option(std::string_view name) { return name == "--records" || name == "--check"; }
 
 // The long options that take a value, as --opt=VALUE or --opt VALUE.
 bool takes_value(std::string_view name) {
-  return name == "--since" || name == "--until" || name == "--format";
+  return name == "--since" || name == "--until" || name == "--format" || name == "--sort" ||
+         name == "--top";
 }
 
 // "WEXA: " and the text of a misuse, with the word typed shown inert.
@@ -46,14 +70,24 @@ std::string misuse(const std::string& text, std::string_view word = {}) {
   return message + "\n";
 }
 
+// Makes the request a refusal with the message given; true, as the command line was read.
+bool refuse(reporter_request& request, std::string message) {
+  request.what = reporter_request::action::refused;
+  request.error = std::move(message);
+  return true;
+}
+
 // Reads the command line into the request. False when it asks for the usage text, with
 // `request.error` then naming the misuse of a long option, or empty for a classic argument
 // that is no option.
 bool read_arguments(const std::vector<std::string>& command_line, reporter_request& request) {
-  std::string action;         // the first of --records and --check, as typed
-  std::string other_action;   // the other one, when given too
-  std::string first_classic;  // the first classic option, as typed
+  std::string action;          // the first of --records and --check, as typed
+  std::string other_action;    // the other one, when given too
+  std::string first_classic;   // the first classic option, as typed
+  std::string first_ordering;  // the first of --sort and --top, as typed
   std::optional<std::string> format_word;
+  std::optional<std::string> sort_word;
+  std::optional<std::string> top_word;
   for (std::size_t i = 1; i < command_line.size(); ++i) {
     const std::string& argument = command_line[i];
     if (argument.rfind("--", 0) != 0) {
@@ -91,11 +125,19 @@ bool read_arguments(const std::vector<std::string>& command_line, reporter_reque
     if (name == "--since") request.since_word = value;
     if (name == "--until") request.until_word = value;
     if (name == "--format") format_word = value;
+    if (name == "--sort") sort_word = value;
+    if (name == "--top") top_word = value;
+    if ((name == "--sort" || name == "--top") && first_ordering.empty()) first_ordering = argument;
   }
   // --records and --check take the place of the reports; none of the three goes with another.
   if (!action.empty() && (!other_action.empty() || request.reports.any())) {
     request.error = misuse(action + " cannot be combined with ",
                            other_action.empty() ? first_classic : other_action);
+    return false;
+  }
+  // --sort and --top order the usage reports' rows, which the records and the check have not.
+  if (!action.empty() && !first_ordering.empty()) {
+    request.error = misuse(action + " cannot be combined with ", first_ordering);
     return false;
   }
   if (action.empty() && !request.reports.any()) {
@@ -113,6 +155,16 @@ bool read_arguments(const std::vector<std::string>& command_line, reporter_reque
       return true;
     }
     request.format = *format;
+  }
+  if (sort_word) {
+    const std::optional<row_sort> sort = sort_named(*sort_word);
+    if (!sort) return refuse(request, quoted_message("WEXA: bad sort ", *sort_word));
+    request.order.sort = *sort;
+  }
+  if (top_word) {
+    const std::optional<std::uint32_t> top = top_count(*top_word);
+    if (!top) return refuse(request, quoted_message("WEXA: bad top ", *top_word));
+    request.order.top = *top;
   }
   return true;
 }
@@ -168,6 +220,10 @@ void print_help() {
       "\t--until=DATE    Counts only runs up to DATE\n"
       "\t\t\tDATE is YYYY-MM-DD, today, yesterday or Nd (N days ago)\n"
       "\t--format=FORMAT Writes the reports as text (the default), csv, json or html\n"
+      "\t--sort=ORDER    Orders the rows of /OT, /OP, /DT and /DP by name, time or runs\n"
+      "\t\t\t(time and runs largest first; the page sorts by time)\n"
+      "\t--top=N         Shows the first N rows of each table or day, the rest summed\n"
+      "\t\t\tin one row \"other\" (not in text); totals cover every run\n"
       "\t--records       Writes the run records themselves instead of reports\n"
       "\t--check         Lists every line of the logs that is not a valid record\n"
       "\t--help          Shows this text\n"

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "reporter/report/row_order.h"
+
 /// The reports asked for on the command line.
 struct report_flags {
   bool overall_tasks = false;
@@ -35,6 +37,7 @@ struct reporter_request {
   output_format format = output_format::text;
   std::optional<std::string> since_word;  ///< the DATE word of --since
   std::optional<std::string> until_word;  ///< the DATE word of --until
+  row_order order;  ///< --sort and --top for the usage reports (classic: none given)
   /// With action::refused, the message; with action::usage, the misuse of a long option
   /// that comes before the usage text, or empty. Ends with a newline when not empty.
   std::string error;

@@ -10,12 +10,12 @@
 #include "common/log_format.h"
 #include "reporter/command_line.h"
 #include "reporter/exit_codes.h"
-#include "reporter/report/log_check.h"
+#include "reporter/output/output_choice.h"
 #include "reporter/read/log_directory.h"
 #include "reporter/read/log_errors.h"
-#include "reporter/output/output_choice.h"
 #include "reporter/read/period.h"
 #include "reporter/read/reading_settings.h"
+#include "reporter/report/log_check.h"
 #include "reporter/report/records_pass.h"
 #include "reporter/report/reports.h"
 #include "reporter/report/system_report_apart.h"
@@ -90,7 +90,6 @@ civil_date today() {
 // The reports, the records or the check, as asked; the exit code when all went well.
 int run_request(const reporter_request& request, const report_period& period,
                 const log_paths& paths) {
-  const std::string heading = "Usage " + describe_period(period);
   const reading_settings settings = reading_settings_from_environment();
   switch (request.what) {
     case reporter_request::action::records: {
@@ -100,14 +99,14 @@ int run_request(const reporter_request& request, const report_period& period,
       on_this_thread.threads = 1;
       master_log_reader master_log(paths.master, on_this_thread);
       master_log.select(period);
-      write_records(master_log, *make_records_output(request.format, heading));
+      write_records(master_log, *make_records_output(request.format, period));
       return wexa_exit::ok;
     }
     case reporter_request::action::check: return check_logs(paths.master, paths.system, settings);
     default: break;
   }
   run_reports(request.reports, paths, period, settings,
-              *make_report_output(request.format, heading));
+              *make_report_output(request.format, period, request.order));
   return wexa_exit::ok;
 }
 

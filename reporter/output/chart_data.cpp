@@ -9,11 +9,13 @@
 #include "reporter/count/calendar.h"
 #include "reporter/output/export_text.h"
 
-namespace {
-
 std::string other_label(std::size_t count, const char* plural) {
-  return "other (" + std::to_string(count) + " " + plural + ")";
+  std::string word = plural;
+  if (count == 1 && !word.empty() && word.back() == 's') word.pop_back();
+  return "other (" + std::to_string(count) + " " + word + ")";
 }
+
+namespace {
 
 // The first day of the column that holds a day: the day itself, the Monday of its ISO
 // week, or the first of its month or year.
@@ -104,10 +106,19 @@ void top_bars_kept::add(std::string label, hundredths time) {
   }
 }
 
+void top_bars_kept::add_rest(std::size_t count, hundredths time) {
+  count_ += count;
+  rest_ += time;
+  any_rest_ = true;
+}
+
 std::vector<chart_bar> top_bars_kept::bars(const char* plural) const {
-  if (count_ <= kept_ + 1) return best_;
-  std::vector<chart_bar> bars(best_.begin(), best_.begin() + static_cast<std::ptrdiff_t>(kept_));
-  bars.push_back({other_label(count_ - kept_, plural), rest_ + best_[kept_].time, true});
+  if (count_ <= kept_ + 1 && !any_rest_) return best_;
+  const std::size_t shown = std::min(best_.size(), kept_);
+  std::vector<chart_bar> bars(best_.begin(), best_.begin() + static_cast<std::ptrdiff_t>(shown));
+  hundredths other = rest_;
+  for (std::size_t i = shown; i < best_.size(); ++i) other += best_[i].time;
+  bars.push_back({other_label(count_ - shown, plural), other, true});
   return bars;
 }
 

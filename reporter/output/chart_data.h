@@ -12,6 +12,10 @@
 // What the charts of the HTML page show: the entries with the most time, the rest summed,
 // and the days put into columns of a day, a week, a month or a year.
 
+/// The name of the bar or row that sums `count` entries left out: "other (12 tasks)", with
+/// the plural given, "other (1 task)" for one.
+std::string other_label(std::size_t count, const char* plural);
+
 /// The `kept` bars with the most time, most first, and the others summed in one grey
 /// bar labelled "other (N programs)" with the plural given. When only one bar would be
 /// left out, it is kept instead.
@@ -24,6 +28,9 @@ class top_bars_kept {
   explicit top_bars_kept(std::size_t kept) : kept_(kept) {}
 
   void add(std::string label, hundredths time);
+  /// Adds `count` entries that are not handed one by one, together `time`; they go into
+  /// the grey bar.
+  void add_rest(std::size_t count, hundredths time);
   std::vector<chart_bar> bars(const char* plural) const;
 
  private:
@@ -31,6 +38,7 @@ class top_bars_kept {
   std::vector<chart_bar> best_;  // most time first; of equal times, the first given first
   std::size_t count_ = 0;        // the bars handed in
   hundredths rest_;              // the time of those not in best_
+  bool any_rest_ = false;        // whether add_rest was called
 };
 
 /// What one column of a chart by date stands for.

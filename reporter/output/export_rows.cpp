@@ -1,5 +1,6 @@
 #include "reporter/output/export_rows.h"
 
+#include "reporter/output/chart_data.h"
 #include "reporter/output/export_text.h"
 
 namespace {
@@ -31,6 +32,15 @@ void row_output::entry(report_kind kind, const report_entry& entry) {
   out.time = entry.time;
   out.share = entry.share;
   row(out);
+}
+
+void row_output::other_entry(report_kind kind, const report_entry& sum, std::uint32_t left_out) {
+  const bool task = kind == report_kind::overall_tasks || kind == report_kind::daily_tasks;
+  const std::string name = other_label(left_out, task ? "tasks" : "programs");
+  report_entry other = sum;
+  other.program_name = name.c_str();
+  other.argument_string = nullptr;
+  entry(kind, other);
 }
 
 void row_output::day_start(report_kind, std::uint32_t day) { day_ = iso_date(day); }

@@ -24,6 +24,8 @@ class row_output : public report_output {
  public:
   void report_start(report_kind) override {}
   void entry(report_kind kind, const report_entry& entry) override;
+  /// A row named "other (K tasks)" or "other (K programs)", without arguments.
+  void other_entry(report_kind kind, const report_entry& sum, std::uint32_t left_out) override;
   void overall_end(report_kind, hundredths, bool, std::uint32_t, std::uint32_t) override {}
   void day_start(report_kind kind, std::uint32_t day) override;
   void day_end(report_kind, std::uint32_t, hundredths) override {}

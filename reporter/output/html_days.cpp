@@ -133,11 +133,22 @@ void html_days::add_to_month(const html_block& block) {
   }
 }
 
+report_entry html_days::entry_of(const html_row& row) const {
+  const std::string& label = label_texts_[row.label];
+  return {program_of(label), task_ ? arguments_of(label) : nullptr, row.runs, row.time, row.share};
+}
+
 void html_days::write_month() {
   if (!month_open_) return;
   for (html_row& row : month_.rows) row.share = daily_share(row.time, month_.total);
-  // The program report lists its programs in the order of their names on every day.
-  if (kind_ == report_kind::daily_programs) {
+  // A month's rows in the order asked for; without one, the program report's by name, as on
+  // every day.
+  if (order_.sort != row_sort::classic) {
+    std::stable_sort(month_.rows.begin(), month_.rows.end(),
+                     [&](const html_row& a, const html_row& b) {
+                       return entry_before(order_.sort, entry_of(a), entry_of(b));
+                     });
+  } else if (kind_ == report_kind::daily_programs) {
     std::stable_sort(month_.rows.begin(), month_.rows.end(),
                      [&](const html_row& a, const html_row& b) {
                        return folded_compare(program_of(label_texts_[a.label]),
@@ -162,9 +173,13 @@ void html_days::write_block(const html_block& block) {
     table_.settle();
     return;
   }
-  // The largest rows, by time and then by their place, keep their place in the block.
+  // The first rows that --top asks for; else the largest rows, by time and then by their
+  // place, keep their place in the block.
   std::vector<bool> shown(block.rows.size(), true);
-  if (block.rows.size() > rows_shown + 1) {
+  const bool cut_at_top = order_.top != 0 && block.rows.size() > order_.top;
+  if (cut_at_top) {
+    for (std::size_t i = order_.top; i < shown.size(); ++i) shown[i] = false;
+  } else if (order_.top == 0 && block.rows.size() > rows_shown + 1) {
     any_cut_ = true;
     std::vector<std::size_t> order(block.rows.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
@@ -178,6 +193,7 @@ void html_days::write_block(const html_block& block) {
   }
   append_block_heading(out, heading, task_);
   html_row other;
+  std::size_t left_out = 0;
   for (std::size_t i = 0; i < block.rows.size(); ++i) {
     const html_row& row = block.rows[i];
     if (shown[i]) {
@@ -187,10 +203,12 @@ void html_days::write_block(const html_block& block) {
     } else {
       other.runs += row.runs;
       other.time += row.time;
+      ++left_out;
     }
   }
-  if (shown.size() > rows_shown + 1) {
-    append_other_row(out, other.runs, other.time, daily_share(other.time, block.total), task_);
+  if (left_out != 0) {
+    append_other_row(out, other_label(left_out, task_ ? "tasks" : "programs"), other.runs,
+                     other.time, daily_share(other.time, block.total), task_);
   }
   append_total_row(out, "Total usage", block.total, task_);
   out += "</tbody>\n";

@@ -10,12 +10,14 @@
 #include "reporter/output/chart_data.h"
 #include "reporter/output/html_spool.h"
 #include "reporter/report/report_output.h"
+#include "reporter/report/row_order.h"
 
 // The days of a daily report or of the system report as the page shows them, so that a long
 // log stays readable and the page's memory does not grow with the log: the latest 366 days
 // (counted back from the latest day shown) day by day, the days before them per month, in the
-// order the report gives them; a block lists its 25 largest rows by time and one row "other"
-// for the rest. The days of one month that follow one another make one month block.
+// order the report gives them; a block lists its rows in the order asked for, its 25 largest
+// by time (or the first N that --top asks for) and one row "other (K tasks)" for the rest. The days
+// of one month that follow one another make one month block.
 
 /// A row of a block: a label of html_days, its runs, share of the block and time.
 struct html_row {
@@ -40,7 +42,10 @@ struct html_block {
 class html_days {
  public:
   /// `table` receives the blocks, each a tbody (daily reports) or a row (system report).
-  html_days(report_kind kind, html_spool& table) : kind_(kind), table_(table) {}
+  /// The blocks' rows come and are written in `order`; its top, when given, takes the place
+  /// of the 25 largest rows.
+  html_days(report_kind kind, html_spool& table, row_order order = {row_sort::time, 0})
+      : kind_(kind), table_(table), order_(order) {}
 
   void day_start(std::uint32_t day);
   void entry(const report_entry& entry);
@@ -67,9 +72,12 @@ class html_days {
   void give_back(html_block& block);
   void write_month();
   void write_block(const html_block& block);
+  // A row as the order compares it.
+  report_entry entry_of(const html_row& row) const;
 
   report_kind kind_;
   html_spool& table_;
+  row_order order_;
   bool task_ = false;
   bool any_day_ = false;
   html_block open_;              // the day block between day_start and day_end

@@ -21,10 +21,10 @@ void html_output::report_start(report_kind kind) {
   bars_ = top_bars_kept(kept_bars);
   days_.reset();
   if (is_overall(kind)) {
-    append_table_head(table_.text(), is_task_report(kind));
+    append_table_head(table_.text(), kind, order_);
     table_.text() += "<tbody>\n";
   } else {
-    days_ = std::make_unique<html_days>(kind, table_);
+    days_ = std::make_unique<html_days>(kind, table_, order_);
   }
 }
 
@@ -44,11 +44,23 @@ void html_output::entry(report_kind kind, const report_entry& entry) {
   bars_.add(std::move(label), entry.time);
 }
 
+void html_output::other_entry(report_kind kind, const report_entry& sum, std::uint32_t left_out) {
+  const bool task = is_task_report(kind);
+  append_other_row(table_.text(), other_label(left_out, task ? "tasks" : "programs"), sum.run_count,
+                   sum.time, sum.share, task);
+  table_.settle();
+  bars_.add_rest(left_out, sum.time);
+}
+
 void html_output::overall_end(report_kind kind, hundredths total, bool any_run,
                               std::uint32_t first_day, std::uint32_t last_day) {
   const bool task = is_task_report(kind);
+  if (any_run) {
+    days_shown_.add(first_day);
+    days_shown_.add(last_day);
+  }
+  start_section(kind);
   std::string& page = page_.text();
-  append_section_start(page, kind);
   page += horizontal_bar_chart(task ? "Tasks with the most time" : "Programs with the most time",
                                bars_.bars(task ? "tasks" : "programs"));
   table_.move_to(page_);
@@ -62,14 +74,17 @@ void html_output::overall_end(report_kind kind, hundredths total, bool any_run,
   page_.settle();
 }
 
-void html_output::day_start(report_kind, std::uint32_t day) { days_->day_start(day); }
+void html_output::day_start(report_kind, std::uint32_t day) {
+  days_shown_.add(day);
+  days_->day_start(day);
+}
 
 void html_output::day_end(report_kind, std::uint32_t, hundredths total) { days_->day_end(total); }
 
 void html_output::end_days_section(report_kind kind, const char* table_end) {
   days_->finish();
+  start_section(kind);
   std::string& page = page_.text();
-  append_section_start(page, kind);
   page += stacked_column_chart(days_->chart());
   const std::string note = days_->note();
   if (!note.empty()) {
@@ -77,11 +92,8 @@ void html_output::end_days_section(report_kind kind, const char* table_end) {
     append_escaped_markup(page, note);
     page += "</p>\n";
   }
-  if (kind == report_kind::system_usage) {
-    page += "<table>\n<thead><tr><th>Date</th><th class=\"n\">On time</th></tr></thead>\n<tbody>\n";
-  } else {
-    append_table_head(page, is_task_report(kind));
-  }
+  append_table_head(page, kind, order_);
+  if (kind == report_kind::system_usage) page += "<tbody>\n";
   table_.move_to(page_);
   page_.text() += table_end;
 }
@@ -95,6 +107,7 @@ void html_output::report_end(report_kind kind) {
 }
 
 void html_output::system_day(std::uint32_t day, hundredths on_time) {
+  days_shown_.add(day);
   days_->system_day(day, on_time);
 }
 
@@ -111,8 +124,14 @@ void html_output::system_end(bool day_opened, std::uint32_t last_day, hundredths
   days_.reset();
 }
 
+void html_output::start_section(report_kind kind) {
+  sections_.push_back(kind);
+  append_section_start(page_.text(), kind);
+}
+
 void html_output::finish() {
-  const std::string start = html_page_start(heading_);
+  std::string start = html_page_start(page_heading(period_, days_shown_));
+  append_contents(start, sections_);
   std::fwrite(start.data(), 1, start.size(), out_);
   page_.write_to(out_);
   const std::string end = html_page_end();

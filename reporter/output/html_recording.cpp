@@ -13,7 +13,8 @@ enum class call : char {
   day_end,
   report_end,
   system_day,
-  system_end
+  system_end,
+  other_entry
 };
 
 template <typename value>
@@ -77,6 +78,16 @@ void html_recording::entry(report_kind kind, const report_entry& entry) {
   put(into_, entry.share);
 }
 
+void html_recording::other_entry(report_kind kind, const report_entry& sum,
+                                 std::uint32_t left_out) {
+  put(into_, call::other_entry);
+  put(into_, kind);
+  put(into_, sum.run_count);
+  put(into_, sum.time);
+  put(into_, sum.share);
+  put(into_, left_out);
+}
+
 void html_recording::overall_end(report_kind kind, hundredths total, bool any_run,
                                  std::uint32_t first_day, std::uint32_t last_day) {
   put(into_, call::overall_end);
@@ -134,6 +145,15 @@ void replay_recording(const std::string& recorded, report_output& out) {
         entry.time = in.take<hundredths>();
         entry.share = in.take<double>();
         out.entry(kind, entry);
+        break;
+      }
+      case call::other_entry: {
+        const auto kind = in.take<report_kind>();
+        report_entry sum;
+        sum.run_count = in.take<std::uint32_t>();
+        sum.time = in.take<hundredths>();
+        sum.share = in.take<double>();
+        out.other_entry(kind, sum, in.take<std::uint32_t>());
         break;
       }
       case call::overall_end: {

@@ -45,15 +45,90 @@ bool is_task_report(report_kind kind) {
   return kind == report_kind::overall_tasks || kind == report_kind::daily_tasks;
 }
 
+const char* section_id(report_kind kind) {
+  switch (kind) {
+    case report_kind::overall_tasks: return "total-tasks";
+    case report_kind::daily_tasks: return "daily-tasks";
+    case report_kind::overall_programs: return "total-programs";
+    case report_kind::daily_programs: return "daily-programs";
+    case report_kind::system_usage: return "system-usage";
+  }
+  return "";
+}
+
+namespace {
+
+// The order of the rows of an overall table, or of a day's rows: "by time, largest first".
+const char* rows_order(report_kind kind, row_sort sort) {
+  switch (sort) {
+    case row_sort::time: return "by time, largest first";
+    case row_sort::runs: return "by runs, most first";
+    case row_sort::name: break;
+    case row_sort::classic:
+      if (kind == report_kind::daily_tasks) return "in the order of their first run";
+      break;
+  }
+  if (is_task_report(kind)) return "by program name, then arguments, ignoring case";
+  return kind == report_kind::overall_programs ? "by program name, ignoring case"
+                                               : "by name, ignoring case";
+}
+
+}  // namespace
+
+// The orders in which the reports list their rows, all said here.
+std::string order_caption(report_kind kind, const row_order& order) {
+  std::string caption;
+  switch (kind) {
+    case report_kind::overall_tasks:
+    case report_kind::overall_programs:
+      caption = std::string("Sorted ") + rows_order(kind, order.sort);
+      break;
+    case report_kind::daily_tasks:
+      caption = std::string("Days in the order of the log; each day's tasks ") +
+                rows_order(kind, order.sort);
+      break;
+    case report_kind::daily_programs:
+      caption = std::string("Days in the order of the log; each day's programs ") +
+                rows_order(kind, order.sort);
+      break;
+    case report_kind::system_usage: return "Days in the order of the system log";
+  }
+  if (order.sort == row_sort::time || order.sort == row_sort::runs) caption += ", ties by name";
+  if (order.top != 0)
+    caption += "; the first " + std::to_string(order.top) + " and one row for the rest";
+  return caption;
+}
+
+void append_contents(std::string& page, const std::vector<report_kind>& reports) {
+  page += "<nav aria-label=\"Contents\">\n<ul>\n";
+  for (const report_kind kind : reports) {
+    page += "<li><a href=\"#";
+    page += section_id(kind);
+    page += "\">";
+    page += report_title(kind);
+    page += "</a></li>\n";
+  }
+  page += "</ul>\n</nav>\n";
+}
+
 void append_section_start(std::string& page, report_kind kind) {
-  page += "<section>\n<h2>";
+  page += "<section id=\"";
+  page += section_id(kind);
+  page += "\">\n<h2>";
   page += report_title(kind);
   page += "</h2>\n";
 }
 
-void append_table_head(std::string& page, bool task) {
-  page += "<table>\n<thead><tr><th>Program</th>";
-  if (task) page += "<th>Arguments</th>";
+void append_table_head(std::string& page, report_kind kind, const row_order& order) {
+  page += "<table>\n<caption>";
+  page += order_caption(kind, order);
+  page += "</caption>\n<thead><tr>";
+  if (kind == report_kind::system_usage) {
+    page += "<th>Date</th><th class=\"n\">On time</th></tr></thead>\n";
+    return;
+  }
+  page += "<th>Program</th>";
+  if (is_task_report(kind)) page += "<th>Arguments</th>";
   page +=
       "<th class=\"n\">Runs</th><th class=\"n\">Time</th><th class=\"n\">Share</th></tr>"
       "</thead>\n";
@@ -68,9 +143,11 @@ void append_entry_row(std::string& page, const char* program, const char* argume
   page += "</tr>\n";
 }
 
-void append_other_row(std::string& page, std::uint32_t runs, hundredths time, double share,
-                      bool task) {
-  page += "<tr class=\"other\"><td class=\"t\">other</td>";
+void append_other_row(std::string& page, const std::string& label, std::uint32_t runs,
+                      hundredths time, double share, bool task) {
+  page += "<tr class=\"other\"><td class=\"t\">";
+  append_escaped_markup(page, label);
+  page += "</td>";
   if (task) page += "<td class=\"t\"></td>";
   append_numbers(page, runs, time, share);
   page += "</tr>\n";

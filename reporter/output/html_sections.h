@@ -2,9 +2,11 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "reporter/count/hundredths.h"
 #include "reporter/report/report_output.h"
+#include "reporter/report/row_order.h"
 
 // The pieces of the page's report sections: headings, table heads and rows, with every text
 // of the log shown inert and escaped.
@@ -14,17 +16,26 @@ const char* report_title(report_kind kind);
 /// Whether the report's tables have an Arguments column.
 bool is_task_report(report_kind kind);
 
-/// The start of the section, with its heading.
+/// The id of a report's section, which the page's contents link to.
+const char* section_id(report_kind kind);
+/// How a report's table is ordered and cut (`order`, for the four usage reports), in words,
+/// as its caption says.
+std::string order_caption(report_kind kind, const row_order& order);
+
+/// The page's contents: a link to the section of each report, in the order given.
+void append_contents(std::string& page, const std::vector<report_kind>& reports);
+/// The start of the section, with its id and heading.
 void append_section_start(std::string& page, report_kind kind);
 
-/// A table's start and head, with the columns of a task or a program table.
-void append_table_head(std::string& page, bool task);
+/// A table's start, its caption (order_caption) and its head, with the columns of the
+/// report's table.
+void append_table_head(std::string& page, report_kind kind, const row_order& order);
 /// One row of a table: the program, for a task its arguments, the runs, time and share.
 void append_entry_row(std::string& page, const char* program, const char* arguments,
                       std::uint32_t runs, hundredths time, double share, bool task);
-/// The row "other" that sums the rows a block leaves out.
-void append_other_row(std::string& page, std::uint32_t runs, hundredths time, double share,
-                      bool task);
+/// The row "other (K tasks)" (the label given) that sums the rows a table leaves out.
+void append_other_row(std::string& page, const std::string& label, std::uint32_t runs,
+                      hundredths time, double share, bool task);
 /// A total row: the words under the name columns, the duration under Time.
 void append_total_row(std::string& page, const char* words, hundredths time, bool task);
 /// The heading row of a day or month block, across the whole table.

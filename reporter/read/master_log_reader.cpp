@@ -128,8 +128,9 @@ bool master_log_reader::read_from_stream() {
     const std::uint32_t start_day = days_.of(parts.start_reading);
     if (!accept(start_day)) continue;
     direct_readings_ = run_readings{parts.start_reading, parts.end_reading};
-    whole_name_ = std::string_view(parts.program_name, parts.program_name_length);
-    whole_arguments_ = std::string_view(parts.argument_string, parts.argument_string_length);
+    const whole_record_fields whole = find_whole_fields(line, parts);
+    whole_name_ = whole.program_name;
+    whole_arguments_ = whole.argument_string;
     direct_run_ = parsed_run_from(parts, start_day);
     parsed_ = &direct_run_;
     current_stale_ = true;

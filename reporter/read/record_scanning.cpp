@@ -5,7 +5,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <system_error>
+
+#include "common/run_facts.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -448,6 +451,45 @@ bool scan_run_record(const char* line, run_record_parts& parts) {
 bool scan_run_record_to_count(const char* line, run_record_parts& parts, bool argument_length) {
   return argument_length ? scan_record<words_low_byte_first, true, true>(line, parts)
                          : scan_record<words_low_byte_first, true, false>(line, parts);
+}
+
+namespace {
+
+// The closing "]}" of a field is not part of its text.
+std::string_view without_field_close(std::string_view field) {
+  constexpr std::string_view field_close = "]}";
+  if (field.size() >= field_close.size() &&
+      field.substr(field.size() - field_close.size()) == field_close) {
+    field.remove_suffix(field_close.size());
+  }
+  return field;
+}
+
+}  // namespace
+
+whole_record_fields find_whole_fields(const char* line, const run_record_parts& parts) {
+  constexpr std::string_view between_fields = "]} {[";
+  const std::string_view from_name(parts.program_name);
+  // In a record the logger wrote, the name ends where the reports' rule ends it.
+  const std::size_t name_end =
+      from_name.compare(parts.program_name_length, between_fields.size(), between_fields) == 0
+          ? parts.program_name_length
+          : from_name.find(between_fields);
+  whole_record_fields whole;
+  if (name_end == std::string_view::npos) {
+    whole.program_name = without_field_close(from_name);
+    whole.argument_string = from_name.substr(from_name.size());
+    return whole;
+  }
+  whole.program_name = from_name.substr(0, name_end);
+  const std::size_t arguments_begin =
+      static_cast<std::size_t>(parts.program_name - line) + name_end + between_fields.size();
+  const std::string_view record(line, arguments_begin + std::strlen(line + arguments_begin));
+  const std::optional<found_run_facts> facts = find_run_facts(record, arguments_begin);
+  const std::size_t arguments_end = facts ? facts->field_begin : record.size();
+  whole.argument_string =
+      without_field_close(record.substr(arguments_begin, arguments_end - arguments_begin));
+  return whole;
 }
 
 namespace plain_scan {

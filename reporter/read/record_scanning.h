@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "reporter/read/logged_reading.h"
 
@@ -49,6 +50,19 @@ struct run_record_parts {
 /// where the name ends. Each field ends before the first ']', before the first character
 /// that is followed by '}', or at the end of the line, whichever comes first.
 bool scan_run_record(const char* line, run_record_parts& parts);
+
+/// The program name and argument string of a run record as its line holds them, where the
+/// reports cut them at the first ']' or at a character followed by '}'.
+struct whole_record_fields {
+  std::string_view program_name;
+  std::string_view argument_string;
+};
+
+/// The whole fields of a line that scan_run_record took apart into `parts`: the name from
+/// where the scan found it up to the first "]} {[" after it, the argument string from there
+/// up to the run-facts field (common/run_facts.h) or the end of the line, each without the
+/// "]}" that closes it. A line with no "]} {[" after the name holds the name alone.
+whole_record_fields find_whole_fields(const char* line, const run_record_parts& parts);
 
 /// The same scans by the plain path alone, which reads every field a byte at a time; the
 /// fast path above gives the same results, and the tests and the fuzz target hold it to that.

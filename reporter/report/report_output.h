@@ -37,6 +37,13 @@ class report_output {
   /// failure leaves the heading written.
   virtual void report_start(report_kind kind) = 0;
   virtual void entry(report_kind kind, const report_entry& entry) = 0;
+  /// After the entries of an overall report or a day block that --top cut: the one row that
+  /// sums the `left_out` entries not shown (its name is null). The text reports show none.
+  virtual void other_entry(report_kind kind, const report_entry& sum, std::uint32_t left_out) {
+    (void)kind;
+    (void)sum;
+    (void)left_out;
+  }
 
   /// The end of an overall report: its total, the first and last day of the runs it counted
   /// (`any_run` false: no run, and both days are meaningless).

@@ -139,4 +139,38 @@ TEST(exact_durations, the_task_and_program_reports_give_one_total) {
       << programs.out;
 }
 
+// Ordered by time, two tasks of one exact total tie and go by name, though the doubles of the
+// first one's three runs add up below the second's one; the row that sums the ten tasks cut
+// off holds their exact second.
+TEST(exact_durations, sort_by_time_and_the_other_row_use_the_exact_sums) {
+  std::string log;
+  for (const char* seconds : {"33.36", "851.38", "709.65"}) {
+    log += run_record("126 03 05 09:00:00.00", "126 03 05 09:00:00.00", seconds, "make", "a");
+  }
+  log += run_record("126 03 05 10:00:00.00", "126 03 05 10:00:00.00", "1594.39", "make", "b");
+  for (int i = 0; i < 10; ++i) {
+    log += run_record("126 03 05 11:00:00.00", "126 03 05 11:00:00.00", "0.10", "t",
+                      std::to_string(i));
+  }
+  temp_dir logs;
+  logs.write("WEXO.UTG", log);
+  const process_result rows = run_wexa_in(logs, {"--sort=time", "--top=2", "--format=csv", "/OT"});
+  EXPECT_EQ(rows.out,
+            "report,date,program,arguments,runs,seconds,share\n"
+            "OT,,make,a,3,1594.39,49.984\n"
+            "OT,,make,b,1,1594.39,49.984\n"
+            "OT,,other (10 tasks),,10,1.00,0.031\n");
+  const process_result page = run_wexa_in(logs, {"--sort=time", "--top=2", "--format=html", "/OT"});
+  EXPECT_NE(page.out.find("<tr><td class=\"t\">make</td><td class=\"t\">a</td>"
+                          "<td class=\"n\">3</td><td class=\"n\">0:26:34.39</td>"
+                          "<td class=\"n\">49.984%</td></tr>\n"
+                          "<tr><td class=\"t\">make</td><td class=\"t\">b</td>"),
+            std::string::npos)
+      << page.out;
+  EXPECT_NE(page.out.find("<td class=\"t\">other (10 tasks)</td><td class=\"t\"></td>"
+                          "<td class=\"n\">10</td><td class=\"n\">0:00:01.00</td>"),
+            std::string::npos)
+      << page.out;
+}
+
 }  // namespace

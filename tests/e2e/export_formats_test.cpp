@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <regex>
 #include <string>
@@ -341,9 +342,21 @@ def text_listing(text):
     return out
 def page_listing(path):
     root = ET.parse(path).getroot()
+    ids = [element.get('id') for element in root.iter() if element.get('id') is not None]
+    assert len(ids) == len(set(ids)), ids
     for element in root.iter():
         assert element.tag not in ('script', 'link', 'img', 'iframe', 'object'), element.tag
-        assert not {'src', 'href'} & set(element.attrib), element.attrib
+        assert 'src' not in element.attrib, element.attrib
+        # The only links lead to places on the page.
+        href = element.get('href')
+        assert href is None or element.tag == 'a' and href[1:] in ids and href[0] == '#', href
+    # The contents link to every section in its order, by its heading.
+    contents = [(a.get('href'), a.text) for a in root.find('body/nav').iter('a')]
+    sections = [('#' + s.get('id'), s.find('h2').text) for s in root.find('body').findall('section')]
+    assert contents == sections, (contents, sections)
+    assert root.find('head/title').text == root.find('body/h1').text
+    for table in root.iter('table'):
+        assert table[0].tag == 'caption' and table[0].text, 'a table without its order'
     style = root.find('head/style').text
     assert 'url(' not in style and '@import' not in style
     out = []
@@ -377,7 +390,8 @@ print('\n'.join(page))
 TEST(export_formats, the_page_is_xml_with_the_numbers_of_the_text_reports) {
   if (!tool_available(python_path)) GTEST_SKIP() << "needs python3";
   const logs_with directory(mixed_log, mixed_system_log);
-  const process_result text = run_wexa_in(directory.logs, all_reports);
+  // The page's tables are sorted by time, as the text is with --sort=time.
+  const process_result text = run_wexa_in(directory.logs, with(all_reports, {"--sort=time"}));
   const process_result page = run_wexa_in(directory.logs, with(all_reports, {"--format=html"}));
   ASSERT_EQ(text.exit_code, 0);
   EXPECT_EQ(page.err, wexa_banner);
@@ -393,17 +407,19 @@ TEST(export_formats, the_page_is_xml_with_the_numbers_of_the_text_reports) {
   EXPECT_EQ(read.out.substr(split + 4), from_text);
   // The listing holds every line of the reports: entries, days, totals and spans.
   EXPECT_EQ(from_text,
-            "== OT\na,b|x|1|1:00:00.00|83.031%\nls|-l|1|0:00:00.00|0.000%\n"
+            "== OT\na,b|x|1|1:00:00.00|83.031%\n"
             "make||1|0:10:00.00|13.838%\nmake|all,install|2|0:01:45.50|2.433%\n"
-            "vi|say \"hi\".txt|1|0:00:30.25|0.698%\ntotal|1:12:15.75\n"
+            "vi|say \"hi\".txt|1|0:00:30.25|0.698%\nls|-l|1|0:00:00.00|0.000%\n"
+            "total|1:12:15.75\n"
             "span|2026-12-22|2026-12-24\n"
             "== DT\nday|2026-12-22\nmake|all,install|1|0:01:30.50|74.948%\n"
             "vi|say \"hi\".txt|1|0:00:30.25|25.052%\ntotal|0:02:00.75\n"
             "day|2026-12-23\nmake||1|0:10:00.00|97.561%\nmake|all,install|1|0:00:15.00|2.439%\n"
-            "total|0:10:15.00\nday|2026-12-24\nls|-l|1|0:00:00.00|0.000%\n"
-            "a,b|x|1|1:00:00.00|100.000%\ntotal|1:00:00.00\n"
-            "== OP\na,b|1|1:00:00.00|83.031%\nls|1|0:00:00.00|0.000%\n"
-            "make|3|0:11:45.50|16.272%\nvi|1|0:00:30.25|0.698%\ntotal|1:12:15.75\n"
+            "total|0:10:15.00\nday|2026-12-24\na,b|x|1|1:00:00.00|100.000%\n"
+            "ls|-l|1|0:00:00.00|0.000%\ntotal|1:00:00.00\n"
+            "== OP\na,b|1|1:00:00.00|83.031%\n"
+            "make|3|0:11:45.50|16.272%\nvi|1|0:00:30.25|0.698%\nls|1|0:00:00.00|0.000%\n"
+            "total|1:12:15.75\n"
             "span|2026-12-22|2026-12-24\n"
             "== DP\nday|2026-12-22\nmake|1|0:01:30.50|74.948%\nvi|1|0:00:30.25|25.052%\n"
             "total|0:02:00.75\nday|2026-12-23\nmake|2|0:10:15.00|100.000%\ntotal|0:10:15.00\n"
@@ -411,11 +427,37 @@ TEST(export_formats, the_page_is_xml_with_the_numbers_of_the_text_reports) {
             "total|1:00:00.00\n"
             "== SY\n2026-12-22|9:00:00.00\n2026-12-23|4:30:00.00\n2026-12-24|16:02:00.00\n"
             "total|29:32:00.00\n");
-  // The period stands in the heading and the title.
-  const process_result period = run_wexa_in(
-      directory.logs, {"/SY", "--format=html", "--since=2026-12-23", "--until=2026-12-24"});
-  EXPECT_NE(period.out.find("<title>Usage 2026-12-23 to 2026-12-24</title>"), std::string::npos);
-  EXPECT_NE(period.out.find("<h1>Usage 2026-12-23 to 2026-12-24</h1>"), std::string::npos);
+}
+
+TEST(export_formats, the_page_heading_names_the_first_and_last_day) {
+  // The period's bounds where both are given, else the first and last day the reports show
+  // (those of the system log too); the period in words where they show none.
+  const logs_with directory(mixed_log, mixed_system_log);
+  const struct heading_case {
+    std::vector<std::string> arguments;
+    const char* heading;
+  } cases[] = {
+      {{"/OP"}, "Usage 2026-12-22 to 2026-12-24"},
+      {{"/SY", "--since=2026-12-23", "--until=2026-12-30"}, "Usage 2026-12-23 to 2026-12-30"},
+      {{"/DT", "--since=2026-12-23"}, "Usage 2026-12-23 to 2026-12-24"},
+      {{"/OT", "--until=2026-12-23"}, "Usage 2026-12-22 to 2026-12-23"},
+      {{"/DP", "--since=2026-12-24", "--until=2026-12-24"}, "Usage 2026-12-24"},
+      {{"/OT", "/SY", "--since=2026-12-30"}, "Usage from 2026-12-30"},
+      {{"/OP", "--until=2000-01-01"}, "Usage up to 2000-01-01"},
+  };
+  for (const heading_case& c : cases) {
+    const process_result page = run_wexa_in(directory.logs, with(c.arguments, {"--format=html"}));
+    EXPECT_EQ(page.exit_code, 0);
+    const std::string heading = c.heading;
+    EXPECT_NE(page.out.find("<title>" + heading + "</title>"), std::string::npos) << heading;
+    EXPECT_NE(page.out.find("<h1>" + heading + "</h1>"), std::string::npos) << heading;
+  }
+  temp_dir empty;
+  empty.write("WEXO.UTG", "");
+  empty.write("SYSUSAGE.UTG", "");
+  EXPECT_NE(
+      run_wexa_in(empty, {"/OP", "/SY", "--format=html"}).out.find("<h1>Usage all dates</h1>"),
+      std::string::npos);
 }
 
 // Prints the texts of the page's table cells and chart labels, and of the bars' titles.
@@ -522,6 +564,38 @@ for y in range(height):
 print(width, height, len(colours), differing * 100 // height)
 )";
 
+// Each link of a page as a browser's DOM holds it: where it leads, the element it leads to,
+// and that element's first heading.
+const char dom_links[] = R"(
+import html.parser, sys
+class links(html.parser.HTMLParser):
+    def __init__(self):
+        super().__init__()
+        self.hrefs, self.targets, self.waiting, self.heading = [], {}, [], None
+    def handle_starttag(self, tag, attrs):
+        attrs = dict(attrs)
+        if tag == 'a' and 'href' in attrs:
+            self.hrefs.append(attrs['href'])
+        if 'id' in attrs:
+            self.targets[attrs['id']] = [tag, '']
+            self.waiting.append(attrs['id'])
+        if tag == 'h2':
+            self.heading = ''
+    def handle_data(self, data):
+        if self.heading is not None:
+            self.heading += data
+    def handle_endtag(self, tag):
+        if tag == 'h2':
+            for waiting in self.waiting:
+                self.targets[waiting][1] = self.heading
+            self.waiting, self.heading = [], None
+page = links()
+page.feed(open(sys.argv[1], encoding='utf-8').read())
+for href in page.hrefs:
+    tag, heading = page.targets[href[1:]]
+    print(href, tag, heading)
+)";
+
 TEST(export_formats, the_page_renders_in_a_browser) {
   const char browser[] = "/usr/bin/chromium";
   if (!tool_available(browser)) {
@@ -563,6 +637,20 @@ TEST(export_formats, the_page_renders_in_a_browser) {
   // Text, bars in several colours and rules: far more than a blank page's one colour.
   EXPECT_GE(colours, 16) << read.out;
   EXPECT_GE(differing, 30) << read.out;
+
+  // As the browser parsed the page, each of the contents' links leads to a section.
+  arguments.erase(std::find(arguments.begin(), arguments.end(), "--screenshot=" + shot));
+  arguments.insert(arguments.end() - 1, "--dump-dom");
+  const process_result dom = run_process(browser, arguments, options);
+  ASSERT_EQ(dom.exit_code, 0) << dom.err;
+  directory.logs.write("dom.html", dom.out);
+  const process_result links = run_python(dom_links, {directory.logs.file("dom.html")});
+  EXPECT_EQ(links.err, "");
+  EXPECT_EQ(links.out,
+            "#total-tasks section Total task usage\n#daily-tasks section Daily task usage\n"
+            "#total-programs section Total program usage\n"
+            "#daily-programs section Daily program usage\n"
+            "#system-usage section System usage totals\n");
 }
 
 TEST(export_formats, damaged_missing_and_full_logs_end_as_in_the_text_reports) {

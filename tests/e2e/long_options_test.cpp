@@ -19,6 +19,10 @@ TEST(long_options, help_and_version_anywhere_print_alone_and_read_no_log) {
       "\t--until=DATE    Counts only runs up to DATE\n"
       "\t\t\tDATE is YYYY-MM-DD, today, yesterday or Nd (N days ago)\n"
       "\t--format=FORMAT Writes the reports as text (the default), csv, json or html\n"
+      "\t--sort=ORDER    Orders the rows of /OT, /OP, /DT and /DP by name, time or runs\n"
+      "\t\t\t(time and runs largest first; the page sorts by time)\n"
+      "\t--top=N         Shows the first N rows of each table or day, the rest summed\n"
+      "\t\t\tin one row \"other\" (not in text); totals cover every run\n"
       "\t--records       Writes the run records themselves instead of reports\n"
       "\t--check         Lists every line of the logs that is not a valid record\n"
       "\t--help          Shows this text\n"
@@ -72,6 +76,12 @@ TEST(long_options, every_misuse_is_named_as_typed_before_the_usage_text) {
       {{"/SY", "--check"}, "WEXA: --check cannot be combined with /SY\n"},
       {{"--check", "/op", "--records"}, "WEXA: --check cannot be combined with --records\n"},
       {{"--records", "--check"}, "WEXA: --records cannot be combined with --check\n"},
+      // --sort and --top order the reports' rows, which the records and the check have not.
+      {{"--records", "--sort=time"}, "WEXA: --records cannot be combined with --sort=time\n"},
+      {{"--top", "3", "--check"}, "WEXA: --check cannot be combined with --top\n"},
+      {{"--check", "--sort", "bogus", "--top=2"}, "WEXA: --check cannot be combined with --sort\n"},
+      {{"--sort=time"}, "WEXA: nothing asked for (a report, --records or --check)\n"},
+      {{"/OP", "--top"}, "WEXA: --top needs a value\n"},
       {{"--since=today"}, "WEXA: nothing asked for (a report, --records or --check)\n"},
       {{"--format=csv", "--until", "today"},
        "WEXA: nothing asked for (a report, --records or --check)\n"},

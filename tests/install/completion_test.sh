@@ -66,21 +66,27 @@ expect_among() {
   [[ " $got " == *" $2 "* ]] || fail "${1//|/ }: \"$2\" not among \"$got\""
 }
 
-all_wexa='--check --format= --help --records --since= --until= --version -DP -DT -OP -OT -SY'
+all_wexa='--check --format= --help --records --since= --sort= --top= --until= --version -DP -DT -OP -OT -SY'
 expect 'wexa|/O' '/OP /OT'
 expect 'wexa|/' '/DP /DT /OP /OT /SY'
 expect 'wexa|-o' '-op -ot'
 expect 'wexa|/s' '/sy'
 expect 'wexa|-' "$all_wexa"
-expect 'wexa|--s' '--since='
+expect 'wexa|--s' '--since= --sort='
+expect 'wexa|--so' '--sort='
 expect 'wexa|--h' '--help'
 expect 'wexa|/OP|--h' ''
-expect 'wexa|/OP|--' '--check --format= --records --since= --until='
+expect 'wexa|/OP|--' '--check --format= --records --since= --sort= --top= --until='
 expect 'wexa|--since|=' '7d today yesterday'
 expect 'wexa|--until|=|y' 'yesterday'
 expect 'wexa|/DT|--since|=|t' 'today'
 expect 'wexa|--format|=' 'csv html json text'
 expect 'wexa|--format|=|j' 'json'
+expect 'wexa|--sort|=' 'name runs time'
+expect 'wexa|/OT|--sort|t' 'time'
+expect 'wexa|--sort=r' '--sort=runs'
+expect 'wexa|--top|=' ''
+expect 'wexa|/OT|--top|' ''
 expect 'wexa|--since=y' '--since=yesterday'
 expect 'wexa|--since|' '7d today yesterday'
 expect 'wexa|/OP|--format|c' 'csv'
@@ -90,9 +96,9 @@ expect 'wexa|--records|=' ''
 candidates 'wexa|--s' >/dev/null
 [[ $options == *'-o nospace'* ]] || fail "wexa --s: no nospace for --since="
 
-expect 'wexo|-' '--help --version -off -on -t'
+expect 'wexo|-' '--alive --help --version -off -on -t'
 expect 'wexo|-o' '-off -on'
-expect 'wexo|--' '--help --version'
+expect 'wexo|--' '--alive --help --version'
 expect 'wexo|-on|' ''
 expect 'wexo|-OFF|x' ''
 expect 'wexo|--help|' ''

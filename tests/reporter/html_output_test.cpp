@@ -13,7 +13,7 @@ namespace {
 
 std::string sample_page() {
   captured_file file;
-  html_output out(file.get(), "Usage 2026-03-05 to 2026-03-06");
+  html_output out(file.get(), report_period{});
   drive_sample_reports(out);
   return file.text();
 }
@@ -21,7 +21,7 @@ std::string sample_page() {
 // The sample with a report whose entries hold awkward bytes and negative time.
 std::string awkward_page() {
   captured_file file;
-  html_output out(file.get(), "Runs of <\"we\">");
+  html_output out(file.get(), report_period{});
   out.report_start(report_kind::daily_tasks);
   out.day_start(report_kind::daily_tasks, sample_day_1());
   out.entry(report_kind::daily_tasks,
@@ -47,7 +47,14 @@ TEST(html_output, writes_a_section_with_chart_and_table_for_each_report_in_order
   const std::string page = sample_page();
   EXPECT_EQ(page.rfind("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n", 0), 0u);
   EXPECT_TRUE(holds(page, "<title>Usage 2026-03-05 to 2026-03-06</title>"));
-  EXPECT_TRUE(holds(page, "<h1>Usage 2026-03-05 to 2026-03-06</h1>"));
+  EXPECT_TRUE(holds(page,
+                    "<h1>Usage 2026-03-05 to 2026-03-06</h1>\n<nav aria-label=\"Contents\">\n<ul>\n"
+                    "<li><a href=\"#total-tasks\">Total task usage</a></li>\n"
+                    "<li><a href=\"#daily-tasks\">Daily task usage</a></li>\n"
+                    "<li><a href=\"#total-programs\">Total program usage</a></li>\n"
+                    "<li><a href=\"#daily-programs\">Daily program usage</a></li>\n"
+                    "<li><a href=\"#system-usage\">System usage totals</a></li>\n"
+                    "</ul>\n</nav>\n<section id=\"total-tasks\">\n"));
   std::size_t at = 0;
   for (const char* title : {"Total task usage", "Daily task usage", "Total program usage",
                             "Daily program usage", "System usage totals"}) {
@@ -55,12 +62,68 @@ TEST(html_output, writes_a_section_with_chart_and_table_for_each_report_in_order
     ASSERT_NE(found, std::string::npos) << title;
     at = found;
   }
+  // Each table says in what order it lists its rows.
+  for (const char* caption :
+       {"Sorted by program name, then arguments, ignoring case",
+        "Days in the order of the log; each day's tasks in the order of their first run",
+        "Sorted by program name, ignoring case",
+        "Days in the order of the log; each day's programs by name, ignoring case",
+        "Days in the order of the system log"}) {
+    EXPECT_TRUE(holds(page, std::string("<table>\n<caption>") + caption + "</caption>\n<thead>"))
+        << caption;
+  }
   EXPECT_EQ(page.substr(page.size() - 27), "</section>\n</body>\n</html>\n");
   // No file, font or script from elsewhere.
   EXPECT_FALSE(holds(page, "<script"));
   EXPECT_FALSE(holds(page, "<link"));
   EXPECT_FALSE(holds(page, "url("));
-  EXPECT_FALSE(holds(page, "href"));
+  EXPECT_FALSE(holds(page, "href=\"h"));
+}
+
+// The heading names the period's bounds where both are set, else the first and last day
+// that the reports show, whichever report shows them.
+TEST(html_output, the_heading_names_the_first_and_last_day) {
+  const auto page_of = [](const report_period& period, const auto& drive) {
+    captured_file file;
+    html_output out(file.get(), period);
+    drive(out);
+    out.finish();
+    const std::string page = file.text();
+    const std::size_t start = page.find("<h1>");
+    return page.substr(start + 4, page.find("</h1>") - start - 4);
+  };
+  const auto sample = [](report_output& out) { drive_sample_reports(out); };
+  const auto no_run = [](report_output& out) {
+    out.report_start(report_kind::overall_programs);
+    out.overall_end(report_kind::overall_programs, whole_seconds(0), false, 0, 0);
+  };
+  // A day before 1900 has a wrapped day number, and comes first all the same.
+  const auto days_apart = [](report_output& out) {
+    out.report_start(report_kind::daily_programs);
+    for (const std::uint32_t day :
+         {day_number(3, 6, 126), day_number(12, 31, -1), day_number(1, 2, 88)}) {
+      out.day_start(report_kind::daily_programs, day);
+      out.day_end(report_kind::daily_programs, day, whole_seconds(0));
+    }
+    out.report_end(report_kind::daily_programs);
+  };
+  const auto system_only = [](report_output& out) {
+    out.report_start(report_kind::system_usage);
+    out.system_day(day_number(12, 22, 126), whole_seconds(60));
+    out.system_end(true, day_number(12, 24, 126), whole_seconds(60), whole_seconds(120));
+  };
+  const civil_date since{2026, 3, 1};
+  const civil_date until{2026, 3, 31};
+  EXPECT_EQ(page_of({since, until}, sample), "Usage 2026-03-01 to 2026-03-31");
+  EXPECT_EQ(page_of({since, since}, sample), "Usage 2026-03-01");
+  EXPECT_EQ(page_of({since, std::nullopt}, sample), "Usage 2026-03-05 to 2026-03-06");
+  EXPECT_EQ(page_of({std::nullopt, until}, sample), "Usage 2026-03-05 to 2026-03-06");
+  EXPECT_EQ(page_of({}, days_apart), "Usage 1899-12-31 to 2026-03-06");
+  EXPECT_EQ(page_of({}, system_only), "Usage 2026-12-22 to 2026-12-24");
+  EXPECT_EQ(page_of({}, no_run), "Usage all dates");
+  EXPECT_EQ(page_of({since, std::nullopt}, no_run), "Usage from 2026-03-01");
+  EXPECT_EQ(page_of({std::nullopt, until}, no_run), "Usage up to 2026-03-31");
+  EXPECT_EQ(page_of({since, until}, no_run), "Usage 2026-03-01 to 2026-03-31");
 }
 
 TEST(html_output, tables_show_the_numbers_as_the_text_reports_print_them) {
@@ -94,7 +157,6 @@ TEST(html_output, tables_show_the_numbers_as_the_text_reports_print_them) {
 
 TEST(html_output, log_text_is_shown_inert_valid_and_escaped) {
   const std::string page = awkward_page();
-  EXPECT_TRUE(holds(page, "<h1>Runs of &lt;&quot;we&quot;&gt;</h1>"));
   EXPECT_TRUE(holds(page,
                     "<td class=\"t\">we,ird &quot;name&quot;</td><td class=\"t\">a b  [31m "
                     "\xef\xbf\xbd    caf\xc3\xa9 &lt;&amp;&gt;&#39;</td>"));
@@ -110,7 +172,7 @@ TEST(html_output, log_text_is_shown_inert_valid_and_escaped) {
 
 TEST(html_output, reports_without_runs_say_so) {
   captured_file file;
-  html_output out(file.get(), "Nothing");
+  html_output out(file.get(), report_period{});
   out.report_start(report_kind::overall_programs);
   out.overall_end(report_kind::overall_programs, whole_seconds(0), false, 0, 0);
   out.report_start(report_kind::daily_programs);
@@ -120,7 +182,7 @@ TEST(html_output, reports_without_runs_say_so) {
   out.finish();
   const std::string page = file.text();
   EXPECT_TRUE(holds(page,
-                    "<p class=\"note\">No runs.</p>\n</section>\n<section>\n"
+                    "<p class=\"note\">No runs.</p>\n</section>\n<section id=\"daily-programs\">\n"
                     "<h2>Daily program usage</h2>"));
   EXPECT_TRUE(holds(page, "</table>\n<p class=\"note\">No runs.</p>\n</section>\n"));
   EXPECT_TRUE(holds(page, "<p class=\"note\">No intervals.</p>\n</section>\n"));
@@ -143,7 +205,7 @@ std::uint32_t day_at(std::int64_t days) {
 // A daily task report of one run of "cc" a day on the days given, and the page of it.
 std::string page_of_days(const std::vector<std::int64_t>& days) {
   captured_file file;
-  html_output out(file.get(), "Days");
+  html_output out(file.get(), report_period{});
   out.report_start(report_kind::daily_tasks);
   for (const std::int64_t days_count : days) {
     const std::uint32_t day = day_at(days_count);
@@ -215,7 +277,7 @@ TEST(html_output, the_latest_366_days_are_shown_day_by_day_and_the_days_before_p
 template <typename seconds_function>
 std::string page_of_one_day(int count, seconds_function seconds_of) {
   captured_file file;
-  html_output out(file.get(), "One day");
+  html_output out(file.get(), report_period{});
   out.report_start(report_kind::daily_tasks);
   out.day_start(report_kind::daily_tasks, sample_day_1());
   std::vector<std::string> names;
@@ -245,7 +307,7 @@ TEST(html_output, a_block_lists_its_25_largest_rows_in_their_place_and_other_for
   EXPECT_FALSE(holds(page, ">t25</td>"));
   EXPECT_TRUE(holds(page,
                     "<td class=\"n\">1.290%</td></tr>\n<tr class=\"other\"><td class=\"t\">"
-                    "other</td><td class=\"t\"></td><td class=\"n\">10</td>"
+                    "other (5 tasks)</td><td class=\"t\"></td><td class=\"n\">10</td>"
                     "<td class=\"n\">0:15:00.00</td><td class=\"n\">3.226%</td></tr>\n"
                     "<tr class=\"total\">"))
       << page;
@@ -274,7 +336,7 @@ TEST(html_output, the_days_of_a_month_meet_under_the_table_match_key) {
   // the task table counts them, shown as the first day wrote it; the program report lists
   // a month's programs in the order of their names.
   captured_file file;
-  html_output out(file.get(), "Months");
+  html_output out(file.get(), report_period{});
   const std::uint32_t first = day_at(days_from_civil(2024, 3, 4));
   const std::uint32_t second = day_at(days_from_civil(2024, 3, 5));
   const std::uint32_t last = day_at(days_from_civil(2026, 1, 1));
@@ -319,13 +381,57 @@ TEST(html_output, the_days_of_a_month_meet_under_the_table_match_key) {
                     "<tr><td class=\"t\">vi</td>"));
 }
 
+TEST(html_output, a_month_block_sorts_its_merged_rows_and_cuts_them_at_the_top) {
+  // Two days of March 2024 put together: a 40 s, b 50 s, c 30 s, by time b, a, c.
+  const auto page_with = [](row_order order) {
+    captured_file file;
+    html_output out(file.get(), report_period{}, order);
+    const std::uint32_t first = day_at(days_from_civil(2024, 3, 4));
+    const std::uint32_t second = day_at(days_from_civil(2024, 3, 5));
+    const std::uint32_t last = day_at(days_from_civil(2026, 1, 1));
+    out.report_start(report_kind::daily_programs);
+    out.day_start(report_kind::daily_programs, first);
+    out.entry(report_kind::daily_programs, {"b", nullptr, 1, whole_seconds(50), 83.333});
+    out.entry(report_kind::daily_programs, {"a", nullptr, 1, whole_seconds(10), 16.667});
+    out.day_end(report_kind::daily_programs, first, whole_seconds(60));
+    out.day_start(report_kind::daily_programs, second);
+    out.entry(report_kind::daily_programs, {"a", nullptr, 2, whole_seconds(30), 50.0});
+    out.entry(report_kind::daily_programs, {"c", nullptr, 1, whole_seconds(30), 50.0});
+    out.day_end(report_kind::daily_programs, second, whole_seconds(60));
+    out.day_start(report_kind::daily_programs, last);
+    out.entry(report_kind::daily_programs, {"cc", nullptr, 1, whole_seconds(1), 100.0});
+    out.day_end(report_kind::daily_programs, last, whole_seconds(1));
+    out.report_end(report_kind::daily_programs);
+    out.finish();
+    return file.text();
+  };
+  const std::string month = "<tr><th colspan=\"4\">2024-03, March</th></tr>\n";
+  const std::string by_time = page_with({row_sort::time, 0});
+  EXPECT_TRUE(holds(by_time, month + "<tr><td class=\"t\">b</td>")) << by_time;
+  EXPECT_LT(by_time.find(">b</td>"), by_time.find(">a</td>"));
+  EXPECT_LT(by_time.find(">a</td>"), by_time.find(">c</td>"));
+  const std::string by_runs = page_with({row_sort::runs, 0});
+  EXPECT_TRUE(holds(by_runs, month + "<tr><td class=\"t\">a</td><td class=\"n\">3</td>"));
+  const std::string top = page_with({row_sort::time, 1});
+  EXPECT_TRUE(holds(top, month +
+                             "<tr><td class=\"t\">b</td><td class=\"n\">1</td>"
+                             "<td class=\"n\">0:00:50.00</td><td class=\"n\">41.667%</td></tr>\n"
+                             "<tr class=\"other\"><td class=\"t\">other (2 programs)</td>"
+                             "<td class=\"n\">4</td><td class=\"n\">0:01:10.00</td>"
+                             "<td class=\"n\">58.333%</td></tr>\n"))
+      << top;
+  EXPECT_TRUE(holds(top,
+                    "<caption>Days in the order of the log; each day's programs by time, largest "
+                    "first, ties by name; the first 1 and one row for the rest</caption>"));
+}
+
 TEST(html_output, parts_made_apart_and_replayed_give_the_same_page) {
   captured_file direct_file;
-  html_output direct(direct_file.get(), "Usage");
+  html_output direct(direct_file.get(), report_period{});
   drive_sample_reports(direct);
 
   captured_file replayed_file;
-  html_output replayed(replayed_file.get(), "Usage");
+  html_output replayed(replayed_file.get(), report_period{});
   std::string recorded;
   std::unique_ptr<report_output> apart = replayed.output_apart(recorded);
   ASSERT_NE(apart, nullptr);
@@ -340,6 +446,34 @@ TEST(html_output, parts_made_apart_and_replayed_give_the_same_page) {
 
 // Python's XML parser reads the whole page, so every chart in it is well-formed XML too;
 // each chart has its title, a bar or segment per amount, and the labels as text.
+TEST(html_output, an_other_row_made_apart_is_replayed_in_its_place) {
+  const auto drive = [](report_output& out) {
+    out.report_start(report_kind::overall_programs);
+    out.entry(report_kind::overall_programs, {"EDIT", nullptr, 2, whole_seconds(600), 75.0});
+    out.other_entry(report_kind::overall_programs, {nullptr, nullptr, 3, whole_seconds(200), 25.0},
+                    2);
+    out.overall_end(report_kind::overall_programs, whole_seconds(800), true, sample_day_1(),
+                    sample_day_2());
+  };
+  captured_file direct_file;
+  html_output direct(direct_file.get(), report_period{});
+  drive(direct);
+  direct.finish();
+  captured_file replayed_file;
+  html_output replayed(replayed_file.get(), report_period{});
+  std::string recorded;
+  std::unique_ptr<report_output> apart = replayed.output_apart(recorded);
+  ASSERT_NE(apart, nullptr);
+  drive(*apart);
+  replayed.write_made_apart(recorded);
+  replayed.finish();
+  EXPECT_EQ(replayed_file.text(), direct_file.text());
+  EXPECT_TRUE(holds(direct_file.text(),
+                    "<tr class=\"other\"><td class=\"t\">other (2 programs)</td>"
+                    "<td class=\"n\">3</td><td class=\"n\">0:03:20.00</td>"
+                    "<td class=\"n\">25.000%</td></tr>"));
+}
+
 TEST(html_output, the_page_and_its_svg_charts_parse_as_xml) {
   if (!tool_available(python_path)) GTEST_SKIP() << "python3 is not installed";
   const temp_dir dir;

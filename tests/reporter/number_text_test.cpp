@@ -17,6 +17,9 @@ std::string fixed3(double value) {
 }
 
 std::string printf_fixed3(double value) {
+  // The C libraries differ on the sign of a NaN, which MinGW's printf leaves out: the reports
+  // have the form of glibc, which keeps it.
+  if (std::isnan(value)) return std::signbit(value) ? "-nan" : "nan";
   char text[longest_fixed3 + 1];
   std::snprintf(text, sizeof text, "%.3f", value);
   return text;

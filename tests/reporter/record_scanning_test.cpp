@@ -504,4 +504,45 @@ TEST(record_scanning, random_lines_of_field_bytes_scan_as_the_reference_does) {
   }
 }
 
+// The fields whole, as the records list them: brackets and braces inside them stay, the
+// run-facts field and each field's closing "]}" do not; the reports' cut fields are the
+// reference's.
+TEST(record_scanning, whole_fields_run_to_the_next_field_or_the_facts) {
+  const std::string head = "126 12 24 09:00:00.00 126 12 24 09:00:01.00 | 1.00 ";
+  struct whole_case {
+    std::string fields;  // the line after the elapsed seconds
+    std::string name;
+    std::string arguments;
+  };
+  const whole_case cases[] = {
+      {"{[grep]} {[-c [0-9] notes.txt]}", "grep", "-c [0-9] notes.txt"},
+      {"{[awk]} {[{print $1}]}", "awk", "{print $1}"},
+      {"{[echo]} {[a]}b]}", "echo", "a]}b"},
+      {"{[echo]} {[x]} {[y]}", "echo", "x]} {[y"},
+      {"{[echo]} {[]}", "echo", ""},
+      {"{[echo]} {[]}]}", "echo", "]}"},
+      {"{[x[0]y}]} {[}]}", "x[0]y}", "}"},
+      {"{[ab}]]} {[b]}", "ab}]", "b"},
+      // The run-facts field is found from the end; a damaged one is part of the arguments.
+      {"{[sh]} {[-c {[a]}]} {[exit=1 user=0.01 sys=0.00 rss=1200]}", "sh", "-c {[a]}"},
+      {"{[sh]} {[]} {[signal=9]}", "sh", ""},
+      {"{[sh]} {[x]} {[exit=1 exit=2]}", "sh", "x]} {[exit=1 exit=2"},
+      // A line that does not end as the logger ends it keeps all it holds.
+      {"{[cc]} {[-o a", "cc", "-o a"},
+      {"{[cc]}", "cc", ""},
+      {"{[cc", "cc", ""},
+      {"{[cc]} {[x]}\t", "cc", "x]}\t"},
+  };
+  for (const whole_case& c : cases) {
+    for (const char fill : room_fills) {
+      const scan_buffer line(head + c.fields, fill);
+      run_record_parts parts;
+      ASSERT_TRUE(scan_run_record(line.text(), parts)) << c.fields;
+      const whole_record_fields whole = find_whole_fields(line.text(), parts);
+      EXPECT_EQ(whole.program_name, c.name) << c.fields;
+      EXPECT_EQ(whole.argument_string, c.arguments) << c.fields;
+    }
+  }
+}
+
 }  // namespace

@@ -59,8 +59,9 @@ TEST_F(windows_command_tail, the_child_gets_the_name_a_blank_and_the_arguments) 
     EXPECT_EQ(report.line, c.line);
     EXPECT_EQ(report.arguments, c.arguments);
     EXPECT_EQ(result.exit_code, 0);
-    const std::string record = last_record(root);
-    EXPECT_EQ(record.substr(record.find(" {[") + 1), c.recorded);
+    const split_record record = split_at_run_facts(last_record(root));
+    EXPECT_EQ(record.classic.substr(record.classic.find(" {[") + 1), c.recorded);
+    EXPECT_EQ(record.facts.substr(0, 10), " {[exit=0 ") << last_record(root);
   }
 }
 
@@ -79,9 +80,47 @@ TEST_F(windows_command_tail, the_exit_code_is_passed_on_after_the_record) {
     options.environment["PROBE_EXIT_CODE"] = std::to_string(code);
     const windows_result result = run_wexo("-t tool", options);
     EXPECT_EQ(result.exit_code, code);
+    EXPECT_EQ(
+        split_at_run_facts(last_record(root)).facts.substr(0, 9 + std::to_string(code).size()),
+        " {[exit=" + std::to_string(code) + " ")
+        << last_record(root);
   }
   const std::string log = root.read("WEXO.UTG").value_or("");
   EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 3) << log;
+}
+
+// The record holds the whole 32-bit exit code, as an exception leaves it (an access
+// violation here), and the classic record alone when the environment asks for it.
+TEST_F(windows_command_tail, the_run_facts_give_the_whole_exit_code_unless_classic_is_asked) {
+  options.environment["PROBE_EXIT_CODE"] = "3221225477";
+  run_wexo("-t tool", options);
+  EXPECT_EQ(split_at_run_facts(last_record(root)).facts.substr(0, 19), " {[exit=3221225477 ")
+      << last_record(root);
+
+  options.environment["PROBE_EXIT_CODE"] = "3";
+  options.environment["WEXO_RECORD"] = "classic";
+  EXPECT_EQ(run_wexo("-t tool a", options).exit_code, 3);
+  const std::string record = last_record(root);
+  EXPECT_EQ(record.substr(record.find(" {[") + 1), "{[tool]} {[a]}");
+}
+
+// A busy second shows as user time, and 64 MiB touched page by page as peak memory.
+TEST_F(windows_command_tail, the_run_facts_give_cpu_seconds_and_peak_memory) {
+  if (under_wine()) {
+    // Wine gives no CPU times of another process, and its memory figures only while it runs.
+    GTEST_SKIP() << "wine reports no CPU seconds or peak working set of an ended child";
+  }
+  options.environment["PROBE_BUSY_MS"] = "1000";
+  options.environment["PROBE_MEMORY_MIB"] = "64";
+  EXPECT_EQ(run_wexo("-t tool", options).exit_code, 0);
+  std::smatch figures;
+  const std::string facts = split_at_run_facts(last_record(root)).facts;
+  ASSERT_TRUE(std::regex_match(facts, figures,
+                               std::regex(" \\{\\[exit=0 user=(\\d+\\.\\d\\d) sys=\\d+\\.\\d\\d "
+                                          "rss=(\\d+)\\]\\}")))
+      << last_record(root);
+  EXPECT_GE(std::stod(figures.str(1)), 0.5) << facts;
+  EXPECT_GE(std::stoull(figures.str(2)), 65536u) << facts;
 }
 
 TEST_F(windows_command_tail, run_report_and_record_show_the_same_readings) {
@@ -95,8 +134,11 @@ TEST_F(windows_command_tail, run_report_and_record_show_the_same_readings) {
                        std::regex("Program started at " + reading + "\r\nProgram  ended  at " +
                                   reading + "\r\nProgram took (\\d+\\.\\d\\d) seconds to run\r\n")))
       << result.err;
-  EXPECT_EQ(root.read("WEXO.UTG"),
-            report.str(1) + report.str(2) + "| " + report.str(3) + " {[tool]} {[]}\r\n");
+  const std::string log = root.read("WEXO.UTG").value_or("");
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+  EXPECT_EQ(split_at_run_facts(last_record(root)).classic,
+            report.str(1) + report.str(2) + "| " + report.str(3) + " {[tool]} {[]}")
+      << log;
 }
 
 TEST_F(windows_command_tail, command_lines_as_long_as_windows_takes_run) {
@@ -122,9 +164,10 @@ TEST_F(windows_command_tail, command_lines_as_long_as_windows_takes_run) {
     if (c.runs) {
       EXPECT_EQ(read_probe_report(result.out).line, "tool " + c.arguments);
       EXPECT_EQ(result.exit_code, 0);
-      const std::string record = last_record(logs);
-      EXPECT_EQ(record.substr(record.find(" {[") + 1),
+      const split_record record = split_at_run_facts(last_record(logs));
+      EXPECT_EQ(record.classic.substr(record.classic.find(" {[") + 1),
                 "{[tool]} {[" + c.arguments.substr(0, 127) + "]}");
+      EXPECT_NE(record.facts, "") << last_record(logs);
     } else {
       EXPECT_TRUE(std::regex_match(
           result.err, std::regex("WEXO: Fatal Error - Environment or command line too big\r\n"

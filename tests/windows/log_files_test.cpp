@@ -11,8 +11,9 @@
 namespace {
 
 const std::string reading = "\\d{2,3} \\d\\d \\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d\\d ";
-const std::string run_record =
-    reading + reading + "\\| \\d+\\.\\d\\d \\{\\[tool\\]\\} \\{\\[\\]\\}\r\n";
+const std::string run_record = reading + reading +
+                               "\\| \\d+\\.\\d\\d \\{\\[tool\\]\\} \\{\\[\\]\\}" +
+                               run_facts_pattern + "\r\n";
 
 class windows_log_files : public testing::Test {
  protected:

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 
@@ -12,6 +13,18 @@ std::string probe_com() { return windows_path(PROBE_COM_PATH); }
 
 windows_result run_wexo(const std::string& rest, const windows_options& options) {
   return run_command_line(wexo_exe(), "wexo " + rest, options);
+}
+
+const char run_facts_pattern[] =
+    " \\{\\[exit=\\d+ user=\\d+\\.\\d\\d sys=\\d+\\.\\d\\d rss=\\d+\\]\\}";
+
+split_record split_at_run_facts(const std::string& record) {
+  std::smatch parts;
+  if (!std::regex_match(record, parts,
+                        std::regex(std::string("(.*)(") + run_facts_pattern + ")"))) {
+    return {record, ""};
+  }
+  return {parts.str(1), parts.str(2)};
 }
 
 probe_report read_probe_report(const std::string& out) {
@@ -41,6 +54,11 @@ std::string lower(std::string text) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
   return text;
+}
+
+bool under_wine() {
+  const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+  return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
 }
 
 std::string free_drive() {
