@@ -3,22 +3,36 @@
 #include <compare>
 #include <cstdint>
 
-#if !defined(__SIZEOF_INT128__)
-#error "the sums of elapsed times need a 128-bit integer type"
-#endif
+#if defined(__SIZEOF_INT128__)
 
 /// A signed integer of 128 bits. A run record holds at most 10^12 hundredths, so a sum of
 /// them cannot overflow before 10^26 records.
 __extension__ typedef __int128 wide_integer;
 /// Its unsigned form, for the digits of a magnitude.
 __extension__ typedef unsigned __int128 wide_unsigned;
+/// The largest wide_integer.
+inline constexpr wide_integer largest_wide_integer =
+    static_cast<wide_integer>(~wide_unsigned{0} >> 1);
+// Aligned as a 64-bit word, as 128 bits need not be, which keeps the tables' entries and the
+// page's rows small.
+#define HUNDREDTHS_LAYOUT __attribute__((packed, aligned(8)))
+
+#else
+
+// Without a native 128-bit type, the same in two 64-bit words (slower, as exact).
+#include "reporter/count/hundredths_fallback.h"
+using wide_integer = pair_integer;
+using wide_unsigned = pair_unsigned;
+inline constexpr wide_integer largest_wide_integer =
+    pair_integer::from_bits({~std::uint64_t{0} >> 1, ~std::uint64_t{0}});
+#define HUNDREDTHS_LAYOUT
+
+#endif
 
 /// A length of time in whole hundredths of a second: one run's elapsed time as its record
 /// holds it, rounded to the hundredth once when it is read, or a sum of any number of them.
 /// Sums are exact, so that every report of one log, in every format, gives the same figures.
-/// It is aligned as a 64-bit word, as 128 bits need not be, which keeps the tables' entries
-/// and the page's rows small.
-struct __attribute__((packed, aligned(8))) hundredths {
+struct HUNDREDTHS_LAYOUT hundredths {
   wide_integer count = 0;
 
   constexpr hundredths& operator+=(hundredths other) {

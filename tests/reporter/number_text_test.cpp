@@ -138,7 +138,7 @@ TEST(duration, prints_each_field_of_the_exact_hundredths) {
     wide_integer hundredths;
     const char* text;
   };
-  const wide_integer largest = ~wide_unsigned{0} >> 1;
+  const wide_integer largest = largest_wide_integer;
   for (const printed& p : {
            printed{372550, "1:02:05.50"},
            printed{9006100, "25:01:01.00"},
@@ -170,7 +170,7 @@ TEST(duration, seconds_print_with_two_exact_decimals) {
     wide_integer hundredths;
     const char* text;
   };
-  const wide_integer largest = ~wide_unsigned{0} >> 1;
+  const wide_integer largest = largest_wide_integer;
   for (const printed& p : {
            printed{0, "0.00"},
            printed{513, "5.13"},
