@@ -77,14 +77,14 @@ class skipping_output final : public report_output {
   void entry(report_kind kind, const report_entry& entry) override {
     if (skipped_ == 0) out_.entry(kind, entry);
   }
-  void overall_end(report_kind kind, double total, bool any_run, std::uint32_t first_day,
+  void overall_end(report_kind kind, hundredths total, bool any_run, std::uint32_t first_day,
                    std::uint32_t last_day) override {
     out_.overall_end(kind, total, any_run, first_day, last_day);
   }
   void day_start(report_kind kind, std::uint32_t day) override {
     if (skipped_ == 0) out_.day_start(kind, day);
   }
-  void day_end(report_kind kind, std::uint32_t day, double total) override {
+  void day_end(report_kind kind, std::uint32_t day, hundredths total) override {
     if (skipped_ == 0) {
       out_.day_end(kind, day, total);
     } else {
@@ -92,10 +92,10 @@ class skipping_output final : public report_output {
     }
   }
   void report_end(report_kind kind) override { out_.report_end(kind); }
-  void system_day(std::uint32_t day, double seconds) override { out_.system_day(day, seconds); }
-  void system_end(bool day_opened, std::uint32_t last_day, double last_day_seconds,
-                  double total) override {
-    out_.system_end(day_opened, last_day, last_day_seconds, total);
+  void system_day(std::uint32_t day, hundredths on_time) override { out_.system_day(day, on_time); }
+  void system_end(bool day_opened, std::uint32_t last_day, hundredths last_day_time,
+                  hundredths total) override {
+    out_.system_end(day_opened, last_day, last_day_time, total);
   }
 
  private:

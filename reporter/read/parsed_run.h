@@ -20,7 +20,7 @@ inline constexpr std::size_t kept_argument_length = sizeof run_record::argument_
 /// kept apart (run_readings).
 struct alignas(64) parsed_run {
   run_keys keys;
-  double elapsed;
+  std::int64_t elapsed;  ///< in hundredths of a second
   const char* program_name;
   std::uint32_t start_day;
   std::uint16_t argument_offset;  ///< from the program name to the argument string

@@ -11,7 +11,8 @@ void write_records(master_log_reader& log, records_output& out) {
     const run_record& run = log.current();
     program.assign(log.whole_program_name());
     arguments.assign(log.whole_argument_string());
-    out.record(run.start_reading, run.end_reading, run.elapsed, program.c_str(), arguments.c_str());
+    out.record(run.start_reading, run.end_reading, run_time(run.elapsed), program.c_str(),
+               arguments.c_str());
   }
   log.close();
   out.finish();
