@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "reporter/count/entry_index.h"
+#include "reporter/count/hundredths.h"
 #include "reporter/read/folded_key.h"
 #include "reporter/read/parsed_run.h"
 #include "reporter/read/run_keys.h"
@@ -14,14 +15,14 @@ struct task_entry {
   char* program_name;
   char* argument_string;
   std::uint32_t run_count;
-  double active_seconds;
+  hundredths active_time;  ///< the sum of the runs' elapsed times
 };
 
 /// Usage of one program name.
 struct program_entry {
   char* program_name;
   std::uint32_t run_count;
-  double active_seconds;
+  hundredths active_time;  ///< the sum of the runs' elapsed times
 };
 
 inline constexpr int task_table_size = 8192;
@@ -52,8 +53,8 @@ class task_table {
   int size() const { return count_; }
   bool empty() const { return count_ == 0; }
   const task_entry& operator[](int position) const { return *entries_[position]; }
-  /// Sum of the entries' active seconds, added in table order.
-  double total_seconds() const;
+  /// Sum of the entries' active times.
+  hundredths total_time() const;
 
  private:
   struct block;
@@ -101,7 +102,7 @@ class program_table {
   /// it; the table must be sorted and not changed since prepare_lookups. Threads may look up
   /// at once.
   int find_held(const parsed_run& run) const;
-  /// Sets every entry's run count and active seconds to zero.
+  /// Sets every entry's run count and active time to zero.
   void clear_usage();
   /// Releases every entry and leaves the table empty.
   void clear();
@@ -110,8 +111,8 @@ class program_table {
   bool empty() const { return count_ == 0; }
   program_entry& operator[](int position) { return *entries_[position]; }
   const program_entry& operator[](int position) const { return *entries_[position]; }
-  /// Sum of the entries' active seconds, added in table order.
-  double total_seconds() const;
+  /// Sum of the entries' active times.
+  hundredths total_time() const;
 
  private:
   int find(const program_key& key, std::uint32_t hash, const char* program_name) const;
@@ -120,7 +121,7 @@ class program_table {
                  std::size_t name_length);
   // Counts a run under its key; the name is copied for a new entry.
   bool try_add(const program_key& key, std::uint32_t hash, const char* program_name,
-               std::size_t program_name_length, double elapsed);
+               std::size_t program_name_length, std::int64_t elapsed);
   void index(int position, const program_key& key, std::uint32_t hash);
   void sync_index();
 

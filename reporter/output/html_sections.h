@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "reporter/count/hundredths.h"
 #include "reporter/report/report_output.h"
 #include "reporter/report/row_order.h"
 
@@ -31,12 +32,12 @@ void append_section_start(std::string& page, report_kind kind);
 void append_table_head(std::string& page, report_kind kind, const row_order& order);
 /// One row of a table: the program, for a task its arguments, the runs, time and share.
 void append_entry_row(std::string& page, const char* program, const char* arguments,
-                      std::uint32_t runs, double seconds, double share, bool task);
+                      std::uint32_t runs, hundredths time, double share, bool task);
 /// The row "other (K tasks)" (the label given) that sums the rows a table leaves out.
 void append_other_row(std::string& page, const std::string& label, std::uint32_t runs,
-                      double seconds, double share, bool task);
+                      hundredths time, double share, bool task);
 /// A total row: the words under the name columns, the duration under Time.
-void append_total_row(std::string& page, const char* words, double seconds, bool task);
+void append_total_row(std::string& page, const char* words, hundredths time, bool task);
 /// The heading row of a day or month block, across the whole table.
 void append_block_heading(std::string& page, const std::string& heading, bool task);
 
@@ -46,4 +47,4 @@ std::string day_heading(std::uint32_t day);
 std::string month_heading(std::int64_t year, int month);
 
 /// A duration in a number cell.
-void append_duration_cell(std::string& page, double seconds);
+void append_duration_cell(std::string& page, hundredths time);

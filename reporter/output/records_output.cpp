@@ -33,14 +33,14 @@ csv_records_output::csv_records_output(std::FILE* out) : out_(out), shown_(out) 
 }
 
 void csv_records_output::record(const logged_reading& start, const logged_reading& end,
-                                double seconds, const char* program, const char* arguments) {
+                                hundredths time, const char* program, const char* arguments) {
   shown_.fields(program, arguments);
   line_.clear();
   append_iso_time(line_, start, offsets_.of(start));
   line_ += ',';
   append_iso_time(line_, end, offsets_.of(end));
   line_ += ',';
-  append_fixed(line_, seconds, 2);
+  line_ += format_seconds(time);
   line_ += ',';
   append_csv_field(line_, program);
   line_ += ',';
@@ -50,14 +50,14 @@ void csv_records_output::record(const logged_reading& start, const logged_readin
 }
 
 void json_records_output::record(const logged_reading& start, const logged_reading& end,
-                                 double seconds, const char* program, const char* arguments) {
+                                 hundredths time, const char* program, const char* arguments) {
   shown_.fields(program, arguments);
   line_.assign("{\"start\":\"");
   append_iso_time(line_, start, offsets_.of(start));
   line_ += "\",\"end\":\"";
   append_iso_time(line_, end, offsets_.of(end));
   line_ += "\",\"seconds\":";
-  append_json_number(line_, seconds, 2);
+  line_ += format_seconds(time);
   line_ += ",\"program\":";
   append_json_string(line_, program);
   line_ += ",\"arguments\":";
@@ -74,13 +74,13 @@ html_records_output::html_records_output(std::FILE* out, const std::string& head
 }
 
 void html_records_output::record(const logged_reading& start, const logged_reading& end,
-                                 double seconds, const char* program, const char* arguments) {
+                                 hundredths time, const char* program, const char* arguments) {
   shown_.fields(program, arguments);
   ++count_;
   // The readings are digits, signs, dashes, colons, points and pluses: nothing to escape.
   std::string row = "<tr><td class=\"n\">" + iso_time(start, offsets_.of(start)) +
                     "</td><td class=\"n\">" + iso_time(end, offsets_.of(end)) +
-                    "</td><td class=\"n\">" + format_duration(seconds) + "</td><td class=\"t\">";
+                    "</td><td class=\"n\">" + format_duration(time) + "</td><td class=\"t\">";
   append_markup(row, program);
   row += "</td><td class=\"t\">";
   append_markup(row, arguments);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "reporter/count/hundredths.h"
 #include "reporter/output/utc_offsets.h"
 #include "reporter/read/logged_reading.h"
 
@@ -11,9 +12,9 @@ class records_output {
  public:
   virtual ~records_output() = default;
 
-  /// One run: its start and end readings as logged, its elapsed seconds, its program name
-  /// and argument string as the log holds them.
-  virtual void record(const logged_reading& start, const logged_reading& end, double seconds,
+  /// One run: its start and end readings as logged, its elapsed time (to the hundredth, as
+  /// the reports count it), its program name and argument string as the log holds them.
+  virtual void record(const logged_reading& start, const logged_reading& end, hundredths time,
                       const char* program, const char* arguments) = 0;
   /// After the last record.
   virtual void finish() {}
@@ -41,7 +42,7 @@ class csv_records_output : public records_output {
  public:
   /// Writes the header at once, so that it stands even when reading the log fails.
   explicit csv_records_output(std::FILE* out);
-  void record(const logged_reading& start, const logged_reading& end, double seconds,
+  void record(const logged_reading& start, const logged_reading& end, hundredths time,
               const char* program, const char* arguments) override;
 
  private:
@@ -55,7 +56,7 @@ class csv_records_output : public records_output {
 class json_records_output : public records_output {
  public:
   explicit json_records_output(std::FILE* out) : out_(out), shown_(out) {}
-  void record(const logged_reading& start, const logged_reading& end, double seconds,
+  void record(const logged_reading& start, const logged_reading& end, hundredths time,
               const char* program, const char* arguments) override;
 
  private:
@@ -71,7 +72,7 @@ class html_records_output : public records_output {
  public:
   /// Writes the page up to the table's head, with the heading given.
   html_records_output(std::FILE* out, const std::string& heading);
-  void record(const logged_reading& start, const logged_reading& end, double seconds,
+  void record(const logged_reading& start, const logged_reading& end, hundredths time,
               const char* program, const char* arguments) override;
   void finish() override;
 

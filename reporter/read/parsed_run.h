@@ -29,7 +29,7 @@ struct pass_needs {
 /// end. What the pass did not ask for (pass_needs) is left empty.
 struct parsed_run {
   run_keys keys;
-  double elapsed;
+  std::int64_t elapsed;  ///< in hundredths of a second
   const char* program_name;
   const char* argument_string;
   std::uint32_t program_name_length;

@@ -17,22 +17,21 @@ namespace {
 
 // The usage of each program on the open day, by its position in the program table, and the
 // positions that ran, so that a day block and the clearing after it visit those alone. Every
-// other position holds 0 runs and 0.0 seconds, which leave the day's total as it is, so the
-// total is the same sum in table order.
+// other position holds 0 runs and no time.
 class day_usage {
  public:
   day_usage()
       : runs_(std::make_unique<std::uint32_t[]>(program_table_size)),
-        seconds_(std::make_unique<double[]>(program_table_size)) {}
+        times_(std::make_unique<hundredths[]>(program_table_size)) {}
 
-  void add(int position, double elapsed) {
+  void add(int position, std::int64_t elapsed) {
     const auto at = static_cast<std::size_t>(position);
     runs_[at] += 1;
-    seconds_[at] += elapsed;
+    times_[at] += run_time(elapsed);
     words_[at / 64] |= std::uint64_t{1} << (at % 64);
   }
   std::uint32_t runs(int position) const { return runs_[static_cast<std::size_t>(position)]; }
-  double seconds(int position) const { return seconds_[static_cast<std::size_t>(position)]; }
+  hundredths time(int position) const { return times_[static_cast<std::size_t>(position)]; }
 
   // The positions that ran, in table order.
   template <typename Visit>
@@ -47,7 +46,7 @@ class day_usage {
   void clear() {
     for_each([this](int i) {
       runs_[static_cast<std::size_t>(i)] = 0;
-      seconds_[static_cast<std::size_t>(i)] = 0.0;
+      times_[static_cast<std::size_t>(i)] = hundredths{};
     });
     words_.fill(0);
   }
@@ -58,9 +57,9 @@ class day_usage {
     const auto at = static_cast<std::size_t>(position);
     const auto end = static_cast<std::size_t>(count);
     std::copy_backward(runs_.get() + at, runs_.get() + end - 1, runs_.get() + end);
-    std::copy_backward(seconds_.get() + at, seconds_.get() + end - 1, seconds_.get() + end);
+    std::copy_backward(times_.get() + at, times_.get() + end - 1, times_.get() + end);
     runs_[at] = 0;
-    seconds_[at] = 0.0;
+    times_[at] = hundredths{};
     words_.fill(0);
     for (std::size_t i = 0; i < end; ++i) {
       if (runs_[i] != 0) words_[i / 64] |= std::uint64_t{1} << (i % 64);
@@ -70,7 +69,7 @@ class day_usage {
  private:
   static constexpr int word_count = (program_table_size + 63) / 64;
   std::unique_ptr<std::uint32_t[]> runs_;
-  std::unique_ptr<double[]> seconds_;
+  std::unique_ptr<hundredths[]> times_;
   std::array<std::uint64_t, word_count> words_{};
 };
 
@@ -78,12 +77,11 @@ class day_usage {
 void program_block(std::uint32_t number, const program_table& programs, const day_usage& usage,
                    report_output& out) {
   out.day_start(report_kind::daily_programs, number);
-  double total = 0.0;
-  usage.for_each([&](int i) { total += usage.seconds(i); });
+  hundredths total;
+  usage.for_each([&](int i) { total += usage.time(i); });
   usage.for_each([&](int i) {
-    out.entry(report_kind::daily_programs,
-              {programs[i].program_name, nullptr, usage.runs(i), usage.seconds(i),
-               daily_share(usage.seconds(i), total)});
+    out.entry(report_kind::daily_programs, {programs[i].program_name, nullptr, usage.runs(i),
+                                            usage.time(i), daily_share(usage.time(i), total)});
   });
   out.day_end(report_kind::daily_programs, number, total);
 }
@@ -91,13 +89,12 @@ void program_block(std::uint32_t number, const program_table& programs, const da
 // Every task of the day, in the order of its first run that day.
 void task_block(std::uint32_t number, const task_table& tasks, report_output& out) {
   out.day_start(report_kind::daily_tasks, number);
-  const double total = tasks.total_seconds();
+  const hundredths total = tasks.total_time();
   for (int i = 0; i < tasks.size(); ++i) {
     const task_entry& entry = tasks[i];
     if (entry.run_count == 0) continue;
-    out.entry(report_kind::daily_tasks,
-              {entry.program_name, entry.argument_string, entry.run_count, entry.active_seconds,
-               daily_share(entry.active_seconds, total)});
+    out.entry(report_kind::daily_tasks, {entry.program_name, entry.argument_string, entry.run_count,
+                                         entry.active_time, daily_share(entry.active_time, total)});
   }
   out.day_end(report_kind::daily_tasks, number, total);
 }

@@ -15,10 +15,10 @@ const char central_european_time[] = "CET-1";
 
 // Two runs as a master log holds them, the second with awkward bytes.
 void drive_sample_records(records_output& out) {
-  out.record(logged_at(2026, 12, 24, 9, 3, 38, 32), logged_at(2026, 12, 24, 9, 10, 18, 32), 400.0,
-             "EDIT", "REPORT.TXT");
-  out.record(logged_at(2026, 12, 24, 23, 59, 59, 99), logged_at(2026, 12, 25, 0, 0, 1, 4), 1.05,
-             awkward_name(), awkward_arguments());
+  out.record(logged_at(2026, 12, 24, 9, 3, 38, 32), logged_at(2026, 12, 24, 9, 10, 18, 32),
+             whole_seconds(400), "EDIT", "REPORT.TXT");
+  out.record(logged_at(2026, 12, 24, 23, 59, 59, 99), logged_at(2026, 12, 25, 0, 0, 1, 4),
+             hundredths{105}, awkward_name(), awkward_arguments());
   out.finish();
 }
 
