@@ -57,7 +57,10 @@ std::string run_failure_message(int error_kind, const std::string& command_name,
     case EINVAL: message = "Internal error\n"; break;
     default: message = host::describe_error(error_kind); break;
   }
-  return fatal_prefix + as_line(message) + reason_line(command_name + ": " + reason);
+  // No command at all (a switch and nothing after it) has no name to put before the reason.
+  return fatal_prefix + as_line(message) +
+         reason_line(command_name.empty() ? std::string("no command given")
+                                          : command_name + ": " + reason);
 }
 
 std::string open_failure_message(const char* what, const std::string& path,

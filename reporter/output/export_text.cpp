@@ -1,5 +1,6 @@
 #include "reporter/output/export_text.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -40,6 +41,21 @@ void append_json_ascii(std::string& out, char c) {
   } else {
     out += c;
   }
+}
+
+// Appends the value as printf's "%0Nd" does, N being `width`: zeros after the sign, if any,
+// up to that width.
+void append_padded(std::string& out, int value, int width) {
+  char digits[16];
+  const char* const end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  const char* first = digits;
+  if (*first == '-') {
+    out += '-';
+    ++first;
+    --width;
+  }
+  for (auto length = end - first; length < width; ++length) out += '0';
+  out.append(first, end);
 }
 
 }  // namespace
@@ -133,11 +149,33 @@ std::string iso_date(const civil_date& date) {
   return text;
 }
 
-std::string iso_time(const logged_reading& reading) {
-  char text[80];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%02d", 1900 + reading.year,
-                reading.month, reading.day, reading.hours, reading.minutes, reading.seconds,
-                reading.hundredths);
+// The fields as printf's "%04d-%02d-%02dT%02d:%02d:%02d.%02d" writes them, without its cost.
+void append_iso_time(std::string& out, const logged_reading& reading,
+                     std::optional<std::int64_t> utc_offset) {
+  append_padded(out, 1900 + reading.year, 4);
+  out += '-';
+  append_padded(out, reading.month, 2);
+  out += '-';
+  append_padded(out, reading.day, 2);
+  out += 'T';
+  append_padded(out, reading.hours, 2);
+  out += ':';
+  append_padded(out, reading.minutes, 2);
+  out += ':';
+  append_padded(out, reading.seconds, 2);
+  out += '.';
+  append_padded(out, reading.hundredths, 2);
+  if (!utc_offset || *utc_offset % 60 != 0) return;
+  const std::int64_t minutes = (*utc_offset < 0 ? -*utc_offset : *utc_offset) / 60;
+  out += *utc_offset < 0 ? '-' : '+';
+  append_padded(out, static_cast<int>(minutes / 60), 2);
+  out += ':';
+  append_padded(out, static_cast<int>(minutes % 60), 2);
+}
+
+std::string iso_time(const logged_reading& reading, std::optional<std::int64_t> utc_offset) {
+  std::string text;
+  append_iso_time(text, reading, utc_offset);
   return text;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -35,8 +36,13 @@ void append_json_number(std::string& out, double value, int decimals);
 std::string iso_date(const civil_date& date);
 /// A day number's date as YYYY-MM-DD.
 std::string iso_date(std::uint32_t day);
-/// A reading as YYYY-MM-DDTHH:MM:SS.hh local time, each field as the log holds it.
-std::string iso_time(const logged_reading& reading);
+/// Appends a reading as YYYY-MM-DDTHH:MM:SS.hh, each field as the log holds it, followed by
+/// its UTC offset as +HH:MM or -HH:MM when one is given and it is whole minutes (ISO 8601
+/// has no seconds in an offset).
+void append_iso_time(std::string& out, const logged_reading& reading,
+                     std::optional<std::int64_t> utc_offset);
+/// append_iso_time of an empty text.
+std::string iso_time(const logged_reading& reading, std::optional<std::int64_t> utc_offset);
 
 /// A text as a page shows it: control bytes as blanks (inert_text.h), each byte that is not
 /// part of valid UTF-8 and the non-characters U+FFFE and U+FFFF, which XML forbids, as

@@ -35,31 +35,35 @@ csv_records_output::csv_records_output(std::FILE* out) : out_(out), shown_(out) 
 void csv_records_output::record(const logged_reading& start, const logged_reading& end,
                                 double seconds, const char* program, const char* arguments) {
   shown_.fields(program, arguments);
-  std::string line = iso_time(start);
-  line += ',';
-  line += iso_time(end);
-  line += ',';
-  append_fixed(line, seconds, 2);
-  line += ',';
-  append_csv_field(line, program);
-  line += ',';
-  append_csv_field(line, arguments);
-  line += '\n';
-  write(out_, line);
+  line_.clear();
+  append_iso_time(line_, start, offsets_.of(start));
+  line_ += ',';
+  append_iso_time(line_, end, offsets_.of(end));
+  line_ += ',';
+  append_fixed(line_, seconds, 2);
+  line_ += ',';
+  append_csv_field(line_, program);
+  line_ += ',';
+  append_csv_field(line_, arguments);
+  line_ += '\n';
+  write(out_, line_);
 }
 
 void json_records_output::record(const logged_reading& start, const logged_reading& end,
                                  double seconds, const char* program, const char* arguments) {
   shown_.fields(program, arguments);
-  std::string line =
-      "{\"start\":\"" + iso_time(start) + "\",\"end\":\"" + iso_time(end) + "\",\"seconds\":";
-  append_json_number(line, seconds, 2);
-  line += ",\"program\":";
-  append_json_string(line, program);
-  line += ",\"arguments\":";
-  append_json_string(line, arguments);
-  line += "}\n";
-  write(out_, line);
+  line_.assign("{\"start\":\"");
+  append_iso_time(line_, start, offsets_.of(start));
+  line_ += "\",\"end\":\"";
+  append_iso_time(line_, end, offsets_.of(end));
+  line_ += "\",\"seconds\":";
+  append_json_number(line_, seconds, 2);
+  line_ += ",\"program\":";
+  append_json_string(line_, program);
+  line_ += ",\"arguments\":";
+  append_json_string(line_, arguments);
+  line_ += "}\n";
+  write(out_, line_);
 }
 
 html_records_output::html_records_output(std::FILE* out, const std::string& heading)
@@ -73,10 +77,10 @@ void html_records_output::record(const logged_reading& start, const logged_readi
                                  double seconds, const char* program, const char* arguments) {
   shown_.fields(program, arguments);
   ++count_;
-  // The readings are digits, signs, dashes, colons and points: nothing to escape.
-  std::string row = "<tr><td class=\"n\">" + iso_time(start) + "</td><td class=\"n\">" +
-                    iso_time(end) + "</td><td class=\"n\">" + format_duration(seconds) +
-                    "</td><td class=\"t\">";
+  // The readings are digits, signs, dashes, colons, points and pluses: nothing to escape.
+  std::string row = "<tr><td class=\"n\">" + iso_time(start, offsets_.of(start)) +
+                    "</td><td class=\"n\">" + iso_time(end, offsets_.of(end)) +
+                    "</td><td class=\"n\">" + format_duration(seconds) + "</td><td class=\"t\">";
   append_markup(row, program);
   row += "</td><td class=\"t\">";
   append_markup(row, arguments);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "reporter/output/utc_offsets.h"
 #include "reporter/read/logged_reading.h"
 
 /// Where --records puts the run records of the master log, one call for each.
@@ -46,6 +47,8 @@ class csv_records_output : public records_output {
  private:
   std::FILE* out_;
   terminal_shown shown_;
+  utc_offsets offsets_;
+  std::string line_;  ///< the row being written, its memory kept from row to row
 };
 
 /// The records as JSON Lines, one object with the keys of the CSV header each.
@@ -58,6 +61,8 @@ class json_records_output : public records_output {
  private:
   std::FILE* out_;
   terminal_shown shown_;
+  utc_offsets offsets_;
+  std::string line_;  ///< the row being written, its memory kept from row to row
 };
 
 /// The records as one HTML page holding one table; each row is written as it comes, and
@@ -73,5 +78,6 @@ class html_records_output : public records_output {
  private:
   std::FILE* out_;
   terminal_shown shown_;
+  utc_offsets offsets_;
   unsigned long count_ = 0;
 };

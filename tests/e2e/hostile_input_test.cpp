@@ -138,9 +138,9 @@ TEST(hostile_input, records_are_blanked_for_a_terminal_and_whole_for_a_pipe) {
   logs.write("WEXO.UTG", run_record("126 12 24 09:00:00.00", "126 12 24 09:30:00.00", "60.00", name,
                                     arguments));
   const std::string header = "start,end,seconds,program,arguments\n";
-  const std::string times = "2026-12-24T09:00:00.00,2026-12-24T09:30:00.00,60.00,";
+  const std::string times = "2026-12-24T09:00:00.00+00:00,2026-12-24T09:30:00.00+00:00,60.00,";
 
-  const process_result piped = run_wexa_in(logs, {"--records"});
+  const process_result piped = run_wexa_in(logs, {"--records"}, {{"TZ", "UTC"}});
   EXPECT_EQ(piped.out, header + times + name + ",\"" + arguments + "\"\n");
   EXPECT_EQ(piped.exit_code, 0);
 
@@ -148,6 +148,7 @@ TEST(hostile_input, records_are_blanked_for_a_terminal_and_whole_for_a_pipe) {
   process_options options;
   options.environment["WEXO"] = logs.path();
   options.environment["WEXA"] = WEXA_PATH;
+  options.environment["TZ"] = "UTC";
   const process_result terminal = run_process(
       "/usr/bin/script", {"-qec", "exec \"$WEXA\" --records 2>/dev/null", "/dev/null"}, options);
   // The terminal ends its lines in CR LF.

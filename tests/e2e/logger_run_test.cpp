@@ -385,7 +385,7 @@ TEST_F(logger_run, failures_print_their_message_and_touch_no_log) {
       {"missing program",
        {"no-such-program-here"},
        not_found + "no-such-program-here: No such file or directory\n"},
-      {"terse with no command", {"-t"}, not_found + ": No such file or directory\n"},
+      {"terse with no command", {"-t"}, not_found + "no command given\n"},
       {"missing path",
        {"-t", logs.file("nothing")},
        not_found + logs.file("nothing") + ": No such file or directory\n"},

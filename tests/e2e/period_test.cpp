@@ -102,14 +102,19 @@ TEST(period, runs_count_by_the_date_of_their_start_reading) {
        "OT,,last,c,1,4.00,66.667\n"
        "DP,2026-12-24,first,,1,2.00,33.333\n"
        "DP,2026-12-24,last,,1,4.00,66.667\n"},
-      {{"--records", "--since=2026-12-24", "--until=2026-12-24"},
-       "start,end,seconds,program,arguments\n"
-       "2026-12-24T00:00:00.00,2026-12-24T00:00:02.00,2.00,first,b\n"
-       "2026-12-24T23:59:59.99,2026-12-25T00:00:03.99,4.00,last,c\n"},
-      {{"--records", "--format=json", "--since=2026-12-25"},
-       "{\"start\":\"2026-12-25T00:00:00.00\",\"end\":\"2026-12-25T00:00:08.00\","
-       "\"seconds\":8.00,\"program\":\"after\",\"arguments\":\"d\"}\n"},
   });
+  // The records' times, with the offset of the zone: UTC here.
+  check_period_cases(
+      {
+          {{"--records", "--since=2026-12-24", "--until=2026-12-24"},
+           "start,end,seconds,program,arguments\n"
+           "2026-12-24T00:00:00.00+00:00,2026-12-24T00:00:02.00+00:00,2.00,first,b\n"
+           "2026-12-24T23:59:59.99+00:00,2026-12-25T00:00:03.99+00:00,4.00,last,c\n"},
+          {{"--records", "--format=json", "--since=2026-12-25"},
+           "{\"start\":\"2026-12-25T00:00:00.00+00:00\",\"end\":\"2026-12-25T00:00:08.00+00:00\","
+           "\"seconds\":8.00,\"program\":\"after\",\"arguments\":\"d\"}\n"},
+      },
+      {{"TZ", "UTC"}});
 }
 
 TEST(period, system_intervals_count_by_the_date_of_their_on_reading) {

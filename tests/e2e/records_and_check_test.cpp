@@ -24,6 +24,9 @@ const std::string record_log =
 
 const std::string records_header = "start,end,seconds,program,arguments\n";
 
+// The records' times carry the offset of the zone they are read in.
+const std::map<std::string, std::optional<std::string>> in_utc = {{"TZ", "UTC"}};
+
 // The records' CSV read by Python's csv module and written back as run records.
 const char csv_to_log[] = R"(
 import csv, sys
@@ -32,7 +35,8 @@ assert rows[0] == ['start', 'end', 'seconds', 'program', 'arguments'], rows[0]
 def reading(iso):
     date, time = iso.split('T')
     year, month, day = date.split('-')
-    return '%d %s %s %s' % (int(year) - 1900, month, day, time)
+    assert time.endswith('+00:00'), time
+    return '%d %s %s %s' % (int(year) - 1900, month, day, time[:-6])
 log = ''.join('%s %s | %s {[%s]} {[%s]}\n' % (reading(start), reading(end), seconds, name, args)
               for start, end, seconds, name, args in rows[1:])
 sys.stdout.buffer.write(log.encode('utf-8', errors='surrogateescape'))
@@ -44,7 +48,8 @@ import json, sys
 def reading(iso):
     date, time = iso.split('T')
     year, month, day = date.split('-')
-    return '%d %s %s %s' % (int(year) - 1900, month, day, time)
+    assert time.endswith('+00:00'), time
+    return '%d %s %s %s' % (int(year) - 1900, month, day, time[:-6])
 log = ''
 for line in open(sys.argv[1], 'rb').read().split(b'\n')[:-1]:
     row = json.loads(line.decode('utf-8'))
@@ -59,20 +64,21 @@ TEST(records, the_rows_give_back_every_record_of_the_log) {
   temp_dir logs;
   // A CR LF line end is read as a line feed.
   logs.write("WEXO.UTG", record_log.substr(0, record_log.size() - 1) + "\r\n");
-  const process_result csv = run_wexa_in(logs, {"--records"});
-  EXPECT_EQ(csv.out, records_header +
-                         "1988-01-04T09:12:00.05,1988-01-04T09:18:40.05,400.00,EDIT,REPORT.TXT\n"
-                         "2026-12-24T23:59:59.99,2026-12-25T00:00:10.00,10.01,cc,"
-                         "\"-o a,b \"\"q\"\" x.c\"\n"
-                         "2026-12-25T00:00:00.00,2026-12-25T00:00:00.00,0.00,ls,\n"
-                         "2026-12-25T10:00:00.00,2026-12-25T09:59:00.00,-60.00,date,-s 10:00\n"
-                         "2026-12-25T11:00:00.00,2026-12-25T11:00:01.50,1.50,ed\x1b[1m,"
-                         "\"a\rb\tcaf\xc3\xa9 \xff\"\n");
+  const process_result csv = run_wexa_in(logs, {"--records"}, in_utc);
+  EXPECT_EQ(csv.out,
+            records_header +
+                "1988-01-04T09:12:00.05+00:00,1988-01-04T09:18:40.05+00:00,400.00,EDIT,REPORT.TXT\n"
+                "2026-12-24T23:59:59.99+00:00,2026-12-25T00:00:10.00+00:00,10.01,cc,"
+                "\"-o a,b \"\"q\"\" x.c\"\n"
+                "2026-12-25T00:00:00.00+00:00,2026-12-25T00:00:00.00+00:00,0.00,ls,\n"
+                "2026-12-25T10:00:00.00+00:00,2026-12-25T09:59:00.00+00:00,-60.00,date,-s 10:00\n"
+                "2026-12-25T11:00:00.00+00:00,2026-12-25T11:00:01.50+00:00,1.50,ed\x1b[1m,"
+                "\"a\rb\tcaf\xc3\xa9 \xff\"\n");
   EXPECT_EQ(csv.err, wexa_banner);
   EXPECT_EQ(csv.exit_code, 0);
   // Text is the CSV.
-  EXPECT_EQ(run_wexa_in(logs, {"--records", "--format=csv"}).out, csv.out);
-  EXPECT_EQ(run_wexa_in(logs, {"--format", "text", "--records"}).out, csv.out);
+  EXPECT_EQ(run_wexa_in(logs, {"--records", "--format=csv"}, in_utc).out, csv.out);
+  EXPECT_EQ(run_wexa_in(logs, {"--format", "text", "--records"}, in_utc).out, csv.out);
 
   if (!tool_available(python_path)) GTEST_SKIP() << "needs python3";
   logs.write("records.csv", csv.out);
@@ -81,7 +87,7 @@ TEST(records, the_rows_give_back_every_record_of_the_log) {
   EXPECT_EQ(from_csv.out, record_log);
 
   // JSON holds the same, the byte that is no UTF-8 as U+FFFD.
-  const process_result json = run_wexa_in(logs, {"--records", "--format=json"});
+  const process_result json = run_wexa_in(logs, {"--records", "--format=json"}, in_utc);
   EXPECT_EQ(json.exit_code, 0);
   logs.write("records.json", json.out);
   const process_result from_json = run_python(json_to_log, {logs.file("records.json")});
@@ -99,8 +105,9 @@ TEST(records, long_names_and_arguments_come_whole) {
   temp_dir logs;
   logs.write("WEXO.UTG",
              run_record("126 12 24 09:00:00.00", "126 12 24 09:00:01.00", "1.00", name, arguments));
-  const process_result result = run_wexa_in(logs, {"--records"});
-  EXPECT_EQ(result.out, records_header + "2026-12-24T09:00:00.00,2026-12-24T09:00:01.00,1.00," +
+  const process_result result = run_wexa_in(logs, {"--records"}, in_utc);
+  EXPECT_EQ(result.out, records_header +
+                            "2026-12-24T09:00:00.00+00:00,2026-12-24T09:00:01.00+00:00,1.00," +
                             name + ",\"" + arguments + "\"\n");
   EXPECT_EQ(result.exit_code, 0);
 }
@@ -126,20 +133,20 @@ TEST(records, brackets_and_braces_in_the_fields_come_as_the_log_holds_them) {
   std::string csv = records_header;
   std::string json;
   for (const field_case& f : fields) {
-    csv += "2026-12-24T09:00:00.00,2026-12-24T09:00:01.00,1.00," + std::string(f.name) + "," +
-           f.arguments + "\n";
+    csv += "2026-12-24T09:00:00.00+00:00,2026-12-24T09:00:01.00+00:00,1.00," + std::string(f.name) +
+           "," + f.arguments + "\n";
     json +=
-        "{\"start\":\"2026-12-24T09:00:00.00\",\"end\":\"2026-12-24T09:00:01.00\","
+        "{\"start\":\"2026-12-24T09:00:00.00+00:00\",\"end\":\"2026-12-24T09:00:01.00+00:00\","
         "\"seconds\":1.00,\"program\":\"" +
         std::string(f.name) + "\",\"arguments\":\"" + f.arguments + "\"}\n";
   }
-  const process_result as_csv = run_wexa_in(logs, {"--records"});
+  const process_result as_csv = run_wexa_in(logs, {"--records"}, in_utc);
   EXPECT_EQ(as_csv.out, csv);
   EXPECT_EQ(as_csv.err, wexa_banner);
   EXPECT_EQ(as_csv.exit_code, 0);
-  EXPECT_EQ(run_wexa_in(logs, {"--records", "--format=json"}).out, json);
+  EXPECT_EQ(run_wexa_in(logs, {"--records", "--format=json"}, in_utc).out, json);
 
-  const process_result page = run_wexa_in(logs, {"--records", "--format=html"});
+  const process_result page = run_wexa_in(logs, {"--records", "--format=html"}, in_utc);
   EXPECT_EQ(page.exit_code, 0);
   for (const field_case& f : fields) {
     std::string cells = "<td class=\"t\">" + std::string(f.name) + "</td><td class=\"t\">";
@@ -170,7 +177,7 @@ TEST(records, the_page_holds_one_table_of_the_records) {
   if (!tool_available(python_path)) GTEST_SKIP() << "needs python3";
   temp_dir logs;
   logs.write("WEXO.UTG", record_log);
-  const process_result page = run_wexa_in(logs, {"--records", "--format=html"});
+  const process_result page = run_wexa_in(logs, {"--records", "--format=html"}, in_utc);
   EXPECT_EQ(page.err, wexa_banner);
   EXPECT_EQ(page.exit_code, 0);
   logs.write("records.html", page.out);
@@ -178,23 +185,25 @@ TEST(records, the_page_holds_one_table_of_the_records) {
   EXPECT_EQ(read.err, "");
   // Control bytes show as blanks, the byte that is no UTF-8 as U+FFFD; the times are
   // truncated to the hundredth as in the text reports (10.01 is a little less in binary).
-  EXPECT_EQ(read.out,
-            "Start|End|Time|Program|Arguments\n"
-            "1988-01-04T09:12:00.05|1988-01-04T09:18:40.05|0:06:40.00|EDIT|REPORT.TXT\n"
-            "2026-12-24T23:59:59.99|2026-12-25T00:00:10.00|0:00:10.00|cc|-o a,b \"q\" x.c\n"
-            "2026-12-25T00:00:00.00|2026-12-25T00:00:00.00|0:00:00.00|ls|\n"
-            "2026-12-25T10:00:00.00|2026-12-25T09:59:00.00|0:-01:00.00|date|-s 10:00\n"
-            "2026-12-25T11:00:00.00|2026-12-25T11:00:01.50|0:00:01.50|ed [1m|"
-            "a b caf\xc3\xa9 \xef\xbf\xbd\n"
-            "5 runs\n");
+  EXPECT_EQ(
+      read.out,
+      "Start|End|Time|Program|Arguments\n"
+      "1988-01-04T09:12:00.05+00:00|1988-01-04T09:18:40.05+00:00|0:06:40.00|EDIT|REPORT.TXT\n"
+      "2026-12-24T23:59:59.99+00:00|2026-12-25T00:00:10.00+00:00|0:00:10.00|cc|-o a,b \"q\" x.c\n"
+      "2026-12-25T00:00:00.00+00:00|2026-12-25T00:00:00.00+00:00|0:00:00.00|ls|\n"
+      "2026-12-25T10:00:00.00+00:00|2026-12-25T09:59:00.00+00:00|0:-01:00.00|date|-s 10:00\n"
+      "2026-12-25T11:00:00.00+00:00|2026-12-25T11:00:01.50+00:00|0:00:01.50|ed [1m|"
+      "a b caf\xc3\xa9 \xef\xbf\xbd\n"
+      "5 runs\n");
 }
 
 TEST(records, damaged_and_missing_logs_end_as_the_reports_do) {
   const std::string first =
       run_record("126 12 24 09:00:00.00", "126 12 24 09:00:01.00", "1.00", "cc", "x");
-  const std::string first_row = "2026-12-24T09:00:00.00,2026-12-24T09:00:01.00,1.00,cc,x\n";
+  const std::string first_row =
+      "2026-12-24T09:00:00.00+00:00,2026-12-24T09:00:01.00+00:00,1.00,cc,x\n";
   const std::string first_object =
-      "{\"start\":\"2026-12-24T09:00:00.00\",\"end\":\"2026-12-24T09:00:01.00\","
+      "{\"start\":\"2026-12-24T09:00:00.00+00:00\",\"end\":\"2026-12-24T09:00:01.00+00:00\","
       "\"seconds\":1.00,\"program\":\"cc\",\"arguments\":\"x\"}\n";
   temp_dir logs;
   const std::string damaged = first + first + "126 12 24 09:00:00.00 | 1.00 {[cc]} {[]}\n" + first;
@@ -202,19 +211,19 @@ TEST(records, damaged_and_missing_logs_end_as_the_reports_do) {
   const std::string invalid =
       wexa_banner +
       "WEXA: invalid data in WEXO.UTG around line 3\nWEXA: wexa --check lists every invalid line\n";
-  const process_result csv = run_wexa_in(logs, {"--records"});
+  const process_result csv = run_wexa_in(logs, {"--records"}, in_utc);
   EXPECT_EQ(csv.out, records_header + first_row + first_row);
   EXPECT_EQ(csv.err, invalid);
   EXPECT_EQ(csv.exit_code, 3);
-  const process_result json = run_wexa_in(logs, {"--records", "--format=json"});
+  const process_result json = run_wexa_in(logs, {"--records", "--format=json"}, in_utc);
   EXPECT_EQ(json.out, first_object + first_object);
   EXPECT_EQ(json.err, invalid);
   EXPECT_EQ(json.exit_code, 3);
   // The page stops after the rows it had, unfinished.
-  const process_result page = run_wexa_in(logs, {"--records", "--format=html"});
+  const process_result page = run_wexa_in(logs, {"--records", "--format=html"}, in_utc);
   EXPECT_EQ(page.out.rfind("<!DOCTYPE html>\n", 0), 0u);
   EXPECT_NE(page.out.find("<td class=\"t\">cc</td><td class=\"t\">x</td></tr>\n"
-                          "<tr><td class=\"n\">2026-12-24T09:00:00.00"),
+                          "<tr><td class=\"n\">2026-12-24T09:00:00.00+00:00"),
             std::string::npos);
   EXPECT_EQ(page.out.find("</html>"), std::string::npos);
   EXPECT_EQ(page.err, invalid);
@@ -226,7 +235,7 @@ TEST(records, damaged_and_missing_logs_end_as_the_reports_do) {
                               empty.file("WEXO.UTG") + "\"\nWEXA: No such file or directory\n";
   for (const auto& [format, out] :
        {std::pair<std::string, std::string>{"csv", records_header}, {"json", ""}}) {
-    const process_result result = run_wexa_in(empty, {"--records", "--format=" + format});
+    const process_result result = run_wexa_in(empty, {"--records", "--format=" + format}, in_utc);
     EXPECT_EQ(result.out, out) << format;
     EXPECT_EQ(result.err, missing) << format;
     EXPECT_EQ(result.exit_code, 2) << format;
@@ -234,7 +243,7 @@ TEST(records, damaged_and_missing_logs_end_as_the_reports_do) {
   // The records need no system log.
   temp_dir master_only;
   master_only.write("WEXO.UTG", first);
-  const process_result alone = run_wexa_in(master_only, {"--records"});
+  const process_result alone = run_wexa_in(master_only, {"--records"}, in_utc);
   EXPECT_EQ(alone.out, records_header + first_row);
   EXPECT_EQ(alone.err, wexa_banner);
   EXPECT_EQ(alone.exit_code, 0);

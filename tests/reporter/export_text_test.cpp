@@ -152,8 +152,16 @@ TEST(export_text, numbers_dates_and_times) {
   EXPECT_EQ(iso_date(day_number(3, 5, 126)), "2026-03-05");
   EXPECT_EQ(iso_date(civil_date{988, 1, 4}), "0988-01-04");
 
-  EXPECT_EQ(iso_time(logged_at(2026, 12, 24, 9, 3, 38, 32)), "2026-12-24T09:03:38.32");
-  EXPECT_EQ(iso_time(logged_at(1899, 13, 0, 25, -5, 100, 7)), "1899-13-00T25:-5:100.07");
+  const logged_reading christmas = logged_at(2026, 12, 24, 9, 3, 38, 32);
+  EXPECT_EQ(iso_time(christmas, std::nullopt), "2026-12-24T09:03:38.32");
+  EXPECT_EQ(iso_time(christmas, 0), "2026-12-24T09:03:38.32+00:00");
+  EXPECT_EQ(iso_time(christmas, 3600), "2026-12-24T09:03:38.32+01:00");
+  EXPECT_EQ(iso_time(christmas, -(9 * 3600 + 30 * 60)), "2026-12-24T09:03:38.32-09:30");
+  EXPECT_EQ(iso_time(christmas, 14 * 3600), "2026-12-24T09:03:38.32+14:00");
+  // Local mean time of a city, in seconds, which an ISO 8601 offset cannot show.
+  EXPECT_EQ(iso_time(christmas, 3208), "2026-12-24T09:03:38.32");
+  EXPECT_EQ(iso_time(logged_at(1899, 13, 0, 25, -5, 100, 7), std::nullopt),
+            "1899-13-00T25:-5:100.07");
 }
 
 }  // namespace

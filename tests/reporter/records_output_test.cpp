@@ -6,8 +6,12 @@
 
 #include "reporter/export_test_tools.h"
 #include "reporter/log_checks.h"
+#include "reporter/time_zone_setting.h"
 
 namespace {
+
+// An hour ahead of UTC all year, as a rule that every host reads without zone files.
+const char central_european_time[] = "CET-1";
 
 // Two runs as a master log holds them, the second with awkward bytes.
 void drive_sample_records(records_output& out) {
@@ -19,40 +23,44 @@ void drive_sample_records(records_output& out) {
 }
 
 TEST(records_output, csv_writes_the_header_and_a_row_per_run) {
+  const time_zone_setting zone(central_european_time);
   captured_file file;
   {
     csv_records_output out(file.get());
     EXPECT_EQ(file.text(), "start,end,seconds,program,arguments\n");
     drive_sample_records(out);
   }
-  EXPECT_EQ(file.text(),
-            "start,end,seconds,program,arguments\n"
-            "2026-12-24T09:03:38.32,2026-12-24T09:10:18.32,400.00,EDIT,REPORT.TXT\n"
-            "2026-12-24T23:59:59.99,2026-12-25T00:00:01.04,1.05,\"we,ird \"\"name\"\"\","
-            "\"a\nb\r\x1b[31m \xff \xc2\x85 caf\xc3\xa9 <&>'\"\n");
+  EXPECT_EQ(
+      file.text(),
+      "start,end,seconds,program,arguments\n"
+      "2026-12-24T09:03:38.32+01:00,2026-12-24T09:10:18.32+01:00,400.00,EDIT,REPORT.TXT\n"
+      "2026-12-24T23:59:59.99+01:00,2026-12-25T00:00:01.04+01:00,1.05,\"we,ird \"\"name\"\"\","
+      "\"a\nb\r\x1b[31m \xff \xc2\x85 caf\xc3\xa9 <&>'\"\n");
 }
 
 TEST(records_output, json_writes_an_object_per_run) {
+  const time_zone_setting zone(central_european_time);
   captured_file file;
   json_records_output out(file.get());
   drive_sample_records(out);
   EXPECT_EQ(file.text(),
-            "{\"start\":\"2026-12-24T09:03:38.32\",\"end\":\"2026-12-24T09:10:18.32\","
+            "{\"start\":\"2026-12-24T09:03:38.32+01:00\",\"end\":\"2026-12-24T09:10:18.32+01:00\","
             "\"seconds\":400.00,\"program\":\"EDIT\",\"arguments\":\"REPORT.TXT\"}\n"
-            "{\"start\":\"2026-12-24T23:59:59.99\",\"end\":\"2026-12-25T00:00:01.04\","
+            "{\"start\":\"2026-12-24T23:59:59.99+01:00\",\"end\":\"2026-12-25T00:00:01.04+01:00\","
             "\"seconds\":1.05,\"program\":\"we,ird \\\"name\\\"\",\"arguments\":"
             "\"a\\nb\\r\\u001b[31m \xef\xbf\xbd \\u0085 caf\xc3\xa9 <&>'\"}\n");
 }
 
 TEST(records_output, html_writes_one_table_with_text_inert_and_escaped) {
+  const time_zone_setting zone(central_european_time);
   captured_file file;
   html_records_output out(file.get(), "Runs <all>");
   drive_sample_records(out);
   const std::string page = file.text();
   EXPECT_EQ(page.rfind("<!DOCTYPE html>\n", 0), 0u);
   EXPECT_NE(page.find("<title>Runs &lt;all&gt;</title>"), std::string::npos);
-  EXPECT_NE(page.find("<tr><td class=\"n\">2026-12-24T09:03:38.32</td><td class=\"n\">"
-                      "2026-12-24T09:10:18.32</td><td class=\"n\">0:06:40.00</td>"
+  EXPECT_NE(page.find("<tr><td class=\"n\">2026-12-24T09:03:38.32+01:00</td><td class=\"n\">"
+                      "2026-12-24T09:10:18.32+01:00</td><td class=\"n\">0:06:40.00</td>"
                       "<td class=\"t\">EDIT</td><td class=\"t\">REPORT.TXT</td></tr>\n"),
             std::string::npos);
   EXPECT_NE(page.find("<td class=\"t\">we,ird &quot;name&quot;</td><td class=\"t\">a b  [31m "
@@ -69,6 +77,7 @@ TEST(records_output, html_writes_one_table_with_text_inert_and_escaped) {
 // times, and the seconds they hold.
 TEST(records_output, sqlite_loads_the_csv_records_unchanged) {
   if (!tool_available(sqlite_path)) GTEST_SKIP() << "sqlite3 is not installed";
+  const time_zone_setting zone(central_european_time);
   captured_file file;
   csv_records_output out(file.get());
   drive_sample_records(out);
@@ -87,6 +96,7 @@ TEST(records_output, sqlite_loads_the_csv_records_unchanged) {
 
 TEST(records_output, the_html_page_is_well_formed_xml) {
   if (!tool_available(python_path)) GTEST_SKIP() << "python3 is not installed";
+  const time_zone_setting zone(central_european_time);
   captured_file file;
   html_records_output out(file.get(), "Runs \"all\" & more");
   drive_sample_records(out);

@@ -2,17 +2,32 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <semaphore.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
 #include <stdexcept>
 
 namespace {
+
+// A program run under libfaketime keeps its clock in shared memory named after its process
+// id and removes it when it exits; one ended by a signal leaves the names behind, and a
+// later program that gets the same id (they are reused soon) finds them taken and runs on
+// the real clock. So the names go once the program is reaped.
+void remove_fake_clock_names(pid_t pid) {
+  char name[48];
+  std::snprintf(name, sizeof name, "/faketime_shm_%ld", static_cast<long>(pid));
+  shm_unlink(name);
+  std::snprintf(name, sizeof name, "/faketime_sem_%ld", static_cast<long>(pid));
+  sem_unlink(name);
+}
 
 // The words of the emulator that starts the programs of a cross build; none elsewhere.
 std::vector<std::string> emulator_words() {
@@ -199,6 +214,7 @@ process_result running_process::wait() {
   while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
   }
   waited_ = true;
+  remove_fake_clock_names(pid_);
   result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   if (WIFSIGNALED(status)) result.end_signal = WTERMSIG(status);
   return result;

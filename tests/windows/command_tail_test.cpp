@@ -187,7 +187,7 @@ TEST_F(windows_command_tail, a_command_that_cannot_be_run_is_reported_and_not_re
   } cases[] = {
       {"missing a b",
        "Bad command or file name\r\n\r\nWEXO: missing: No such file or directory\r\n"},
-      {"-t", "Bad command or file name\r\n\r\nWEXO: : No such file or directory\r\n"},
+      {"-t", "Bad command or file name\r\n\r\nWEXO: no command given\r\n"},
       // The system's description on a line of its own, then the reason.
       {"folder.com", "[^\r\n]+\r\nWEXO: folder\\.com: Is a directory\r\n"},
   };
