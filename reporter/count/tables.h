@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "reporter/count/entry_index.h"
+#include "reporter/count/run_costs.h"
 #include "reporter/read/folded_key.h"
 #include "reporter/read/parsed_run.h"
 #include "reporter/read/run_keys.h"
@@ -15,6 +16,7 @@ struct task_entry {
   char* argument_string;
   std::uint32_t run_count;
   double active_seconds;
+  run_costs costs;  ///< of the runs counted in a pass that read their facts
 };
 
 /// Usage of one program name.
@@ -22,6 +24,7 @@ struct program_entry {
   char* program_name;
   std::uint32_t run_count;
   double active_seconds;
+  run_costs costs;  ///< of the runs counted in a pass that read their facts
 };
 
 inline constexpr int task_table_size = 8192;
@@ -101,7 +104,7 @@ class program_table {
   /// it; the table must be sorted and not changed since prepare_lookups. Threads may look up
   /// at once.
   int find_held(const parsed_run& run) const;
-  /// Sets every entry's run count and active seconds to zero.
+  /// Sets every entry's run count, active seconds and costs to zero.
   void clear_usage();
   /// Releases every entry and leaves the table empty.
   void clear();
@@ -120,7 +123,7 @@ class program_table {
                  std::size_t name_length);
   // Counts a run under its key; the name is copied for a new entry.
   bool try_add(const program_key& key, std::uint32_t hash, const char* program_name,
-               std::size_t program_name_length, double elapsed);
+               std::size_t program_name_length, double elapsed, const run_facts* facts);
   void index(int position, const program_key& key, std::uint32_t hash);
   void sync_index();
 

@@ -132,6 +132,16 @@ void append_fixed(std::string& out, double value, int decimals) {
   out.append(text, static_cast<std::size_t>(length));
 }
 
+void append_hundredths(std::string& out, std::int64_t hundredths) {
+  const std::uint64_t magnitude = hundredths < 0 ? 0 - static_cast<std::uint64_t>(hundredths)
+                                                 : static_cast<std::uint64_t>(hundredths);
+  char text[32];
+  const int length = std::snprintf(text, sizeof text, "%s%llu.%02llu", hundredths < 0 ? "-" : "",
+                                   static_cast<unsigned long long>(magnitude / 100),
+                                   static_cast<unsigned long long>(magnitude % 100));
+  out.append(text, static_cast<std::size_t>(length));
+}
+
 void append_json_number(std::string& out, double value, int decimals) {
   if (std::isfinite(value)) {
     append_fixed(out, value, decimals);

@@ -21,16 +21,19 @@ class day_usage {
  public:
   day_usage()
       : runs_(std::make_unique<std::uint32_t[]>(program_table_size)),
-        seconds_(std::make_unique<double[]>(program_table_size)) {}
+        seconds_(std::make_unique<double[]>(program_table_size)),
+        costs_(std::make_unique<run_costs[]>(program_table_size)) {}
 
-  void add(int position, double elapsed) {
+  void add(int position, const parsed_run& run) {
     const auto at = static_cast<std::size_t>(position);
     runs_[at] += 1;
-    seconds_[at] += elapsed;
+    seconds_[at] += run.elapsed;
+    costs_[at].add(run.facts);
     words_[at / 64] |= std::uint64_t{1} << (at % 64);
   }
   std::uint32_t runs(int position) const { return runs_[static_cast<std::size_t>(position)]; }
   double seconds(int position) const { return seconds_[static_cast<std::size_t>(position)]; }
+  const run_costs& costs(int position) const { return costs_[static_cast<std::size_t>(position)]; }
 
   // The positions that ran, in table order.
   template <typename Visit>
@@ -46,6 +49,7 @@ class day_usage {
     for_each([this](int i) {
       runs_[static_cast<std::size_t>(i)] = 0;
       seconds_[static_cast<std::size_t>(i)] = 0.0;
+      costs_[static_cast<std::size_t>(i)] = run_costs{};
     });
     words_.fill(0);
   }
@@ -57,8 +61,10 @@ class day_usage {
     const auto end = static_cast<std::size_t>(count);
     std::copy_backward(runs_.get() + at, runs_.get() + end - 1, runs_.get() + end);
     std::copy_backward(seconds_.get() + at, seconds_.get() + end - 1, seconds_.get() + end);
+    std::copy_backward(costs_.get() + at, costs_.get() + end - 1, costs_.get() + end);
     runs_[at] = 0;
     seconds_[at] = 0.0;
+    costs_[at] = run_costs{};
     words_.fill(0);
     for (std::size_t i = 0; i < end; ++i) {
       if (runs_[i] != 0) words_[i / 64] |= std::uint64_t{1} << (i % 64);
@@ -69,6 +75,7 @@ class day_usage {
   static constexpr int word_count = (program_table_size + 63) / 64;
   std::unique_ptr<std::uint32_t[]> runs_;
   std::unique_ptr<double[]> seconds_;
+  std::unique_ptr<run_costs[]> costs_;
   std::array<std::uint64_t, word_count> words_{};
 };
 
@@ -81,7 +88,7 @@ void program_block(std::uint32_t day, const program_table& programs, const day_u
   usage.for_each([&](int i) {
     out.entry(report_kind::daily_programs,
               {programs[i].program_name, nullptr, usage.runs(i), usage.seconds(i),
-               daily_share(usage.seconds(i), total)});
+               daily_share(usage.seconds(i), total), usage.costs(i)});
   });
   out.day_end(report_kind::daily_programs, day, total);
 }
@@ -95,7 +102,7 @@ void task_block(std::uint32_t day, const task_table& tasks, report_output& out) 
     if (entry.run_count == 0) continue;
     out.entry(report_kind::daily_tasks,
               {entry.program_name, entry.argument_string, entry.run_count, entry.active_seconds,
-               daily_share(entry.active_seconds, total)});
+               daily_share(entry.active_seconds, total), entry.costs});
   }
   out.day_end(report_kind::daily_tasks, day, total);
 }
@@ -146,7 +153,7 @@ class program_days final : public day_counter {
         usage.clear();
         return false;
       }
-      usage.add(position, run->elapsed);
+      usage.add(position, *run);
     }
     program_block(day, programs_, usage, out);
     usage.clear();
@@ -158,7 +165,7 @@ class program_days final : public day_counter {
     const int count_before = programs_.size();
     const int position = programs_.find_entry(run);
     if (programs_.size() != count_before) usage_.insert_at(position, programs_.size());
-    usage_.add(position, run.elapsed);
+    usage_.add(position, run);
   }
   void end_alone(std::uint32_t day, report_output& out) override {
     program_block(day, programs_, usage_, out);
@@ -177,9 +184,9 @@ class program_days final : public day_counter {
 
 void report_daily_programs(master_log_reader& log, program_table& programs, report_output& out) {
   out.report_start(report_kind::daily_programs);
-  build_program_table(log, programs);
+  build_program_table(log, programs, out.shows_run_facts());
   program_days days(programs);
-  count_days(log, pass_needs{.task_keys = false}, days, out);
+  count_days(log, pass_needs{.task_keys = false, .facts = out.shows_run_facts()}, days, out);
   out.report_end(report_kind::daily_programs);
 }
 
@@ -187,6 +194,6 @@ void report_daily_tasks(master_log_reader& log, task_table& tasks, report_output
   out.report_start(report_kind::daily_tasks);
   tasks.clear();
   task_days days(tasks);
-  count_days(log, pass_needs{}, days, out);
+  count_days(log, pass_needs{.facts = out.shows_run_facts()}, days, out);
   out.report_end(report_kind::daily_tasks);
 }
