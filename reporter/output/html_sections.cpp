@@ -20,11 +20,13 @@ void append_text_cell(std::string& page, const char* text) {
   page += "</td>";
 }
 
-// CPU time is user and system time together, the figure that compares with the time.
+// CPU time is user and system time together, the figure that compares with the time; the
+// sums are whole hundredths, shown exactly.
 void append_costs(std::string& page, const run_costs& costs) {
   if (costs.user_known || costs.system_known) {
-    append_duration_cell(
-        page, static_cast<double>(costs.user_hundredths + costs.system_hundredths) / 100.0);
+    const std::int64_t cpu =
+        run_cost_sums::saturated_sum(costs.user_hundredths, costs.system_hundredths);
+    append_cell(page, format_hundredths(static_cast<std::uint64_t>(cpu < 0 ? 0 : cpu)));
   } else {
     append_cell(page, "");
   }

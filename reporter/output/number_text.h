@@ -26,5 +26,9 @@ inline constexpr std::size_t longest_duration = 440;
 /// Writes format_duration of the seconds at `out`; returns the position after it.
 char* put_duration(char* out, double seconds);
 
+/// A whole number of hundredths of a second as format_duration shows a duration, exactly:
+/// hours:minutes:seconds.hundredths.
+std::string format_hundredths(std::uint64_t hundredths);
+
 /// "" for a count of exactly 1, "s" otherwise.
 const char* plural_suffix(std::uint32_t count);

@@ -29,16 +29,17 @@ void append_json_hundredths(std::string& out, const std::optional<std::int64_t>&
 }
 
 // The page's cells of a record's facts, empty where the record lacks one; CPU times as the
-// page shows durations.
+// page shows durations, exactly.
 void append_fact_cells(std::string& row, const run_facts& facts) {
   const auto cell = [&row](const std::string& text) { row += "<td class=\"n\">" + text + "</td>"; };
   cell(facts.exit_status ? std::to_string(*facts.exit_status) : "");
   cell(facts.signal ? std::to_string(*facts.signal) : "");
-  cell(facts.user_hundredths ? format_duration(static_cast<double>(*facts.user_hundredths) / 100.0)
-                             : "");
-  cell(facts.system_hundredths
-           ? format_duration(static_cast<double>(*facts.system_hundredths) / 100.0)
-           : "");
+  const auto seconds_cell = [&cell](const std::optional<std::int64_t>& hundredths) {
+    cell(hundredths && *hundredths >= 0 ? format_hundredths(static_cast<std::uint64_t>(*hundredths))
+                                        : "");
+  };
+  seconds_cell(facts.user_hundredths);
+  seconds_cell(facts.system_hundredths);
   cell(facts.max_rss_kib ? std::to_string(*facts.max_rss_kib) + " KiB" : "");
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "reporter/report/report_output.h"
 #include "reporter/output/report_text.h"
+#include "reporter/report/report_output.h"
 
 /// The classic text of the reports, written to standard output. Each heading, entry block,
 /// day block and closing is written whole when it is complete, so that what stands on
