@@ -1,5 +1,7 @@
-// bench_logs COUNT SEED DIRECTORY: writes a master log of COUNT run records, the matching
-// system log and a process-accounting file of COUNT records into DIRECTORY.
+// bench_logs COUNT SEED DIRECTORY [DAYS]: writes a master log of COUNT run records, the
+// matching system log and a process-accounting file of COUNT records into DIRECTORY. The runs
+// are spread over the DAYS days that end on 31 December 2026, by default those from
+// 1 January 1988.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -52,24 +54,32 @@ class output_file {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: bench_logs COUNT SEED DIRECTORY\n");
+  if (argc != 4 && argc != 5) {
+    std::fprintf(stderr, "usage: bench_logs COUNT SEED DIRECTORY [DAYS]\n");
     return 1;
   }
   const std::uint64_t count = std::strtoull(argv[1], nullptr, 10);
   const std::uint64_t seed = std::strtoull(argv[2], nullptr, 10);
   const std::string directory = argv[3];
+  const std::int64_t days = argc == 5 ? std::strtoll(argv[4], nullptr, 10) : usual_day_total;
+  // The log's years count from 1900, so the first day lies no earlier than 1 January 1900.
+  constexpr std::int64_t most_days = 46386;
+  if (days < 1 || days > most_days) {
+    std::fprintf(stderr, "bench_logs: DAYS must lie between 1 and %lld\n",
+                 static_cast<long long>(most_days));
+    return 1;
+  }
 
-  workload work(count, seed);
+  workload work(count, seed, days);
   output_file master(directory + "/" + std::string(reporter_master_log_name));
   output_file system(directory + "/" + std::string(system_log_name));
   output_file accounting(directory + "/pacct");
 
-  unsigned long long days = 0;
+  unsigned long long days_with_runs = 0;
   std::uint32_t pid = 300;
   generated_day day;
   while (work.next_day(day)) {
-    ++days;
+    ++days_with_runs;
     system.write_line(format_power_record(power_kind::on, day.power_on));
     for (const generated_run& run : day.runs) {
       const std::string& name = work.program_names()[run.program];
@@ -83,6 +93,6 @@ int main(int argc, char** argv) {
     if (day.off_logged) system.write_line(format_power_record(power_kind::off, day.power_off));
   }
   std::printf("%llu run records (%llu bytes) on %llu days, %llu system log lines\n", master.lines(),
-              master.bytes(), days, system.lines());
+              master.bytes(), days_with_runs, system.lines());
   return 0;
 }

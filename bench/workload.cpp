@@ -40,12 +40,12 @@ std::int64_t log_between(random_source& random, double low, double high) {
 
 }  // namespace
 
-workload::workload(std::uint64_t run_count, std::uint64_t seed)
+workload::workload(std::uint64_t run_count, std::uint64_t seed, std::int64_t day_total)
     : random_(seed),
       run_count_(run_count),
       program_choice_(program_pool_size, 1.1),
-      first_day_(days_from_civil(1988, 1, 1)),
-      day_total_(days_from_civil(2026, 12, 31) - days_from_civil(1988, 1, 1) + 1) {
+      first_day_(days_from_civil(2026, 12, 31) + 1 - day_total),
+      day_total_(day_total) {
   program_names_ = make_program_names(random_, program_pool_size);
   argument_strings_ = make_argument_strings(random_, argument_pool_size);
 

@@ -26,11 +26,15 @@ struct generated_day {
   std::vector<generated_run> runs;
 };
 
-/// A seeded stream of days from 1 January 1988 to 31 December 2026 that holds a given number
-/// of runs in all, spread evenly over the days; the same seed gives the same stream.
+/// Days from 1 January 1988 to 31 December 2026, the span of the bench's logs.
+inline constexpr std::int64_t usual_day_total = 14245;
+
+/// A seeded stream of days that ends on 31 December 2026, by default from 1 January 1988,
+/// and holds a given number of runs in all, spread evenly over the days; the same seed and
+/// number of days give the same stream.
 class workload {
  public:
-  workload(std::uint64_t run_count, std::uint64_t seed);
+  workload(std::uint64_t run_count, std::uint64_t seed, std::int64_t day_total = usual_day_total);
 
   const std::vector<std::string>& program_names() const { return program_names_; }
   const std::vector<std::string>& argument_strings() const { return argument_strings_; }
@@ -49,7 +53,7 @@ class workload {
   std::vector<std::vector<std::size_t>> program_arguments_;  ///< each program's usual arguments
   zipf_table program_choice_;
   std::map<std::size_t, zipf_table> tables_;
-  std::int64_t first_day_;  ///< days since 1970 of 1 January 1988
-  std::int64_t day_total_;  ///< days from 1 January 1988 to 31 December 2026
+  std::int64_t first_day_;  ///< days since 1970 of the first day
+  std::int64_t day_total_;  ///< days from the first day to 31 December 2026
   std::int64_t next_day_index_ = 0;
 };

@@ -23,7 +23,7 @@ char* copy_text(const char* text, std::size_t length) {
 
 // The entry, then its name copy; nothing is kept when one fails.
 program_entry* new_program_entry(const char* program_name, std::size_t length) {
-  program_entry* entry = new program_entry{nullptr, 0, 0.0, {}};
+  program_entry* entry = new program_entry{nullptr, 0, {}, {}};
   try {
     entry->program_name = copy_text(program_name, length);
   } catch (const std::bad_alloc&) {
@@ -95,7 +95,7 @@ task_entry* task_table::new_entry(const parsed_run& run) {
   block* const b = spare_count_ > 0 ? spare_blocks_[--spare_count_] : new block;
   copy_field(run.program_name, run.kept_program_name_length(), b->program_name);
   copy_field(run.argument_string, run.kept_argument_string_length(), b->argument_string);
-  b->entry = task_entry{b->program_name, b->argument_string, 0, 0.0, {}};
+  b->entry = task_entry{b->program_name, b->argument_string, 0, {}, {}};
   return &b->entry;
 }
 
@@ -118,7 +118,7 @@ void task_table::add_run(const parsed_run& run) {
   task_entry& entry =
       entry_of(run.keys.task, run.keys.task_hash, nullptr, [&] { return new_entry(run); });
   entry.run_count += 1;
-  entry.active_seconds += run.elapsed;
+  entry.active_time += run_time(run.elapsed);
   entry.costs.add(run.facts);
 }
 
@@ -136,9 +136,9 @@ void task_table::clear() {
   index_.clear();
 }
 
-double task_table::total_seconds() const {
-  double total = 0.0;
-  for (int i = 0; i < count_; ++i) total += entries_[i]->active_seconds;
+hundredths task_table::total_time() const {
+  hundredths total;
+  for (int i = 0; i < count_; ++i) total += entries_[i]->active_time;
   return total;
 }
 
@@ -175,7 +175,7 @@ bool program_table::try_add_run(const parsed_run& run) {
 }
 
 bool program_table::try_add(const program_key& key, std::uint32_t hash, const char* program_name,
-                            std::size_t program_name_length, double elapsed,
+                            std::size_t program_name_length, std::int64_t elapsed,
                             const run_facts* facts) {
   try {
     sync_index();
@@ -183,7 +183,7 @@ bool program_table::try_add(const program_key& key, std::uint32_t hash, const ch
     if (found >= 0) {
       program_entry& entry = *entries_[found];
       entry.run_count += 1;
-      entry.active_seconds += elapsed;
+      entry.active_time += run_time(elapsed);
       entry.costs.add(facts);
       return true;
     }
@@ -191,7 +191,7 @@ bool program_table::try_add(const program_key& key, std::uint32_t hash, const ch
     program_entry* const entry = new_program_entry(program_name, program_name_length);
     index(count_, key, hash);
     entry->run_count = 1;
-    entry->active_seconds = elapsed;
+    entry->active_time = run_time(elapsed);
     entry->costs.add(facts);
     entries_[count_++] = entry;
     return true;
@@ -257,7 +257,7 @@ int program_table::find_entry(const program_key& key, std::uint32_t hash, const 
 void program_table::clear_usage() {
   for (int i = 0; i < count_; ++i) {
     entries_[i]->run_count = 0;
-    entries_[i]->active_seconds = 0.0;
+    entries_[i]->active_time = hundredths{};
     entries_[i]->costs = run_costs{};
   }
 }
@@ -268,8 +268,8 @@ void program_table::clear() {
   index_.clear();
 }
 
-double program_table::total_seconds() const {
-  double total = 0.0;
-  for (int i = 0; i < count_; ++i) total += entries_[i]->active_seconds;
+hundredths program_table::total_time() const {
+  hundredths total;
+  for (int i = 0; i < count_; ++i) total += entries_[i]->active_time;
   return total;
 }

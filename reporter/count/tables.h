@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "reporter/count/entry_index.h"
+#include "reporter/count/hundredths.h"
 #include "reporter/count/run_costs.h"
 #include "reporter/read/folded_key.h"
 #include "reporter/read/parsed_run.h"
@@ -15,16 +16,16 @@ struct task_entry {
   char* program_name;
   char* argument_string;
   std::uint32_t run_count;
-  double active_seconds;
-  run_costs costs;  ///< of the runs counted in a pass that read their facts
+  hundredths active_time;  ///< the sum of the runs' elapsed times
+  run_costs costs;         ///< of the runs counted in a pass that read their facts
 };
 
 /// Usage of one program name.
 struct program_entry {
   char* program_name;
   std::uint32_t run_count;
-  double active_seconds;
-  run_costs costs;  ///< of the runs counted in a pass that read their facts
+  hundredths active_time;  ///< the sum of the runs' elapsed times
+  run_costs costs;         ///< of the runs counted in a pass that read their facts
 };
 
 inline constexpr int task_table_size = 8192;
@@ -55,8 +56,8 @@ class task_table {
   int size() const { return count_; }
   bool empty() const { return count_ == 0; }
   const task_entry& operator[](int position) const { return *entries_[position]; }
-  /// Sum of the entries' active seconds, added in table order.
-  double total_seconds() const;
+  /// Sum of the entries' active times.
+  hundredths total_time() const;
 
  private:
   struct block;
@@ -104,7 +105,7 @@ class program_table {
   /// it; the table must be sorted and not changed since prepare_lookups. Threads may look up
   /// at once.
   int find_held(const parsed_run& run) const;
-  /// Sets every entry's run count, active seconds and costs to zero.
+  /// Sets every entry's run count, active time and costs to zero.
   void clear_usage();
   /// Releases every entry and leaves the table empty.
   void clear();
@@ -113,8 +114,8 @@ class program_table {
   bool empty() const { return count_ == 0; }
   program_entry& operator[](int position) { return *entries_[position]; }
   const program_entry& operator[](int position) const { return *entries_[position]; }
-  /// Sum of the entries' active seconds, added in table order.
-  double total_seconds() const;
+  /// Sum of the entries' active times.
+  hundredths total_time() const;
 
  private:
   int find(const program_key& key, std::uint32_t hash, const char* program_name) const;
@@ -123,7 +124,7 @@ class program_table {
                  std::size_t name_length);
   // Counts a run under its key; the name is copied for a new entry.
   bool try_add(const program_key& key, std::uint32_t hash, const char* program_name,
-               std::size_t program_name_length, double elapsed, const run_facts* facts);
+               std::size_t program_name_length, std::int64_t elapsed, const run_facts* facts);
   void index(int position, const program_key& key, std::uint32_t hash);
   void sync_index();
 

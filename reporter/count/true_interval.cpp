@@ -21,6 +21,12 @@ long long local_seconds(const logged_reading& r) {
   return local_seconds(1900 + std::int64_t{r.year}, r.month, r.day, r.hours, r.minutes, r.seconds);
 }
 
+// A reading in hundredths of a second since the epoch, as if local time were UTC, each field
+// taken as it is, out of range or not: what elapsed_seconds computes, in integers.
+std::int64_t local_hundredths(const logged_reading& r) {
+  return local_seconds(r) * 100 + r.hundredths;
+}
+
 // The host's UTC offset at an instant, and whether summer time is in force then.
 struct zone_state {
   long long offset = 0;
@@ -81,11 +87,11 @@ std::optional<long long> local_time_zone::utc_offset(const logged_reading& r) {
   return exact_utc_offset(local);
 }
 
-double local_time_zone::true_interval_seconds(const logged_reading& later,
-                                              const logged_reading& earlier) {
-  const double calendar = elapsed_seconds(later, earlier);
+hundredths local_time_zone::true_interval(const logged_reading& later,
+                                          const logged_reading& earlier) {
+  const hundredths calendar{local_hundredths(later) - local_hundredths(earlier)};
   const std::optional<long long> later_offset = utc_offset(later);
   const std::optional<long long> earlier_offset = utc_offset(earlier);
   if (!later_offset || !earlier_offset || *later_offset == *earlier_offset) return calendar;
-  return calendar - static_cast<double>(*later_offset - *earlier_offset);
+  return calendar + hundredths{(*earlier_offset - *later_offset) * 100};
 }

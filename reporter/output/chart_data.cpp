@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <map>
 #include <unordered_map>
 
@@ -80,34 +81,34 @@ const char* span_name(column_span span) {
 
 std::vector<chart_bar> top_bars(std::vector<chart_bar> bars, std::size_t kept, const char* plural) {
   std::stable_sort(bars.begin(), bars.end(),
-                   [](const chart_bar& a, const chart_bar& b) { return a.seconds > b.seconds; });
+                   [](const chart_bar& a, const chart_bar& b) { return a.time > b.time; });
   if (bars.size() <= kept + 1) return bars;
-  chart_bar other{other_label(bars.size() - kept, plural), 0.0, true};
-  for (std::size_t i = kept; i < bars.size(); ++i) other.seconds += bars[i].seconds;
+  chart_bar other{other_label(bars.size() - kept, plural), {}, true};
+  for (std::size_t i = kept; i < bars.size(); ++i) other.time += bars[i].time;
   bars.resize(kept);
   bars.push_back(other);
   return bars;
 }
 
-void top_bars_kept::add(std::string label, double seconds) {
+void top_bars_kept::add(std::string label, hundredths time) {
   ++count_;
   const auto at =
-      std::upper_bound(best_.begin(), best_.end(), seconds,
-                       [](double value, const chart_bar& bar) { return value > bar.seconds; });
+      std::upper_bound(best_.begin(), best_.end(), time,
+                       [](hundredths value, const chart_bar& bar) { return value > bar.time; });
   if (at == best_.end() && best_.size() > kept_) {
-    rest_ += seconds;
+    rest_ += time;
     return;
   }
-  best_.insert(at, {std::move(label), seconds, false});
+  best_.insert(at, {std::move(label), time, false});
   if (best_.size() > kept_ + 1) {
-    rest_ += best_.back().seconds;
+    rest_ += best_.back().time;
     best_.pop_back();
   }
 }
 
-void top_bars_kept::add_rest(std::size_t count, double seconds) {
+void top_bars_kept::add_rest(std::size_t count, hundredths time) {
   count_ += count;
-  rest_ += seconds;
+  rest_ += time;
   any_rest_ = true;
 }
 
@@ -115,8 +116,8 @@ std::vector<chart_bar> top_bars_kept::bars(const char* plural) const {
   if (count_ <= kept_ + 1 && !any_rest_) return best_;
   const std::size_t shown = std::min(best_.size(), kept_);
   std::vector<chart_bar> bars(best_.begin(), best_.begin() + static_cast<std::ptrdiff_t>(shown));
-  double other = rest_;
-  for (std::size_t i = shown; i < best_.size(); ++i) other += best_[i].seconds;
+  hundredths other = rest_;
+  for (std::size_t i = shown; i < best_.size(); ++i) other += best_[i].time;
   bars.push_back({other_label(count_ - shown, plural), other, true});
   return bars;
 }
@@ -154,7 +155,7 @@ void column_amounts::grow() {
   }
 }
 
-void column_amounts::add(std::int64_t start, std::uint32_t series, double seconds) {
+void column_amounts::add(std::int64_t start, std::uint32_t series, hundredths time) {
   if (2 * (used_ + 1) > slots_.size()) grow();
   const std::uint64_t key = std::uint64_t{column_number(start)} << 32 | series;
   const std::size_t mask = slots_.size() - 1;
@@ -164,7 +165,15 @@ void column_amounts::add(std::int64_t start, std::uint32_t series, double second
     slots_[i].key = key;
     ++used_;
   }
-  slots_[i].seconds += seconds;
+  std::int64_t sum = 0;
+  const bool fits = time.count >= std::numeric_limits<std::int64_t>::min() &&
+                    time.count <= std::numeric_limits<std::int64_t>::max();
+  if (fits &&
+      !__builtin_add_overflow(slots_[i].time, static_cast<std::int64_t>(time.count), &sum)) {
+    slots_[i].time = sum;
+  } else {
+    beyond_[key] += time;
+  }
 }
 
 std::vector<std::int64_t> column_amounts::column_starts() const {
@@ -175,23 +184,23 @@ std::vector<std::int64_t> column_amounts::column_starts() const {
 
 void date_columns::coarsen(column_span to) {
   if (span_ == column_span::day) {
-    days_.for_each([&](std::int64_t days, std::uint32_t series, double seconds) {
-      weeks_.add(column_start(days, column_span::week), series, seconds);
-      months_.add(column_start(days, column_span::month), series, seconds);
+    days_.for_each([&](std::int64_t days, std::uint32_t series, hundredths time) {
+      weeks_.add(column_start(days, column_span::week), series, time);
+      months_.add(column_start(days, column_span::month), series, time);
     });
     days_.clear();
   }
   if (to != column_span::week) weeks_.clear();
   if (to == column_span::year) {
-    months_.for_each([&](std::int64_t days, std::uint32_t series, double seconds) {
-      years_.add(column_start(days, column_span::year), series, seconds);
+    months_.for_each([&](std::int64_t days, std::uint32_t series, hundredths time) {
+      years_.add(column_start(days, column_span::year), series, time);
     });
     months_.clear();
   }
   span_ = to;
 }
 
-void date_columns::add(std::uint32_t day, std::uint32_t series, double seconds) {
+void date_columns::add(std::uint32_t day, std::uint32_t series, hundredths time) {
   const std::int64_t days = days_since_1970(day);
   first_ = any_ ? std::min(first_, days) : days;
   last_ = any_ ? std::max(last_, days) : days;
@@ -199,16 +208,16 @@ void date_columns::add(std::uint32_t day, std::uint32_t series, double seconds) 
   const column_span span = span_of(first_, last_);
   if (span != span_) coarsen(span);
   switch (span_) {
-    case column_span::day: days_.add(days, series, seconds); break;
+    case column_span::day: days_.add(days, series, time); break;
     case column_span::week:
-      weeks_.add(column_start(days, column_span::week), series, seconds);
-      months_.add(column_start(days, column_span::month), series, seconds);
+      weeks_.add(column_start(days, column_span::week), series, time);
+      months_.add(column_start(days, column_span::month), series, time);
       break;
-    case column_span::month: months_.add(column_start(days, span_), series, seconds); break;
-    case column_span::year: years_.add(column_start(days, span_), series, seconds); break;
+    case column_span::month: months_.add(column_start(days, span_), series, time); break;
+    case column_span::year: years_.add(column_start(days, span_), series, time); break;
   }
-  if (series_seconds_.size() <= series) series_seconds_.resize(series + 1, 0.0);
-  series_seconds_[series] += seconds;
+  if (series_times_.size() <= series) series_times_.resize(series + 1);
+  series_times_[series] += time;
 }
 
 column_chart date_columns::chart(const std::string& title, const std::vector<std::string>& names,
@@ -237,12 +246,12 @@ column_chart date_columns::chart(const std::string& title, const std::vector<std
   }
 
   // The series by name, so that equal times rank in the order of their names.
-  std::vector<std::uint32_t> by_name(series_seconds_.size());
+  std::vector<std::uint32_t> by_name(series_times_.size());
   for (std::uint32_t s = 0; s < by_name.size(); ++s) by_name[s] = s;
   std::sort(by_name.begin(), by_name.end(),
             [&](std::uint32_t a, std::uint32_t b) { return names[a] < names[b]; });
   std::vector<chart_bar> ranked;
-  for (const std::uint32_t s : by_name) ranked.push_back({names[s], series_seconds_[s], false});
+  for (const std::uint32_t s : by_name) ranked.push_back({names[s], series_times_[s], false});
   ranked = top_bars(std::move(ranked), kept, plural);
   std::map<std::string, std::size_t> place_of;
   for (const chart_bar& bar : ranked) {
@@ -250,14 +259,14 @@ column_chart date_columns::chart(const std::string& title, const std::vector<std
     chart.series.push_back(bar.label);
   }
   chart.last_series_is_other = !ranked.empty() && ranked.back().other;
-  std::vector<std::size_t> series_place(series_seconds_.size(), chart.series.size() - 1);
+  std::vector<std::size_t> series_place(series_times_.size(), chart.series.size() - 1);
   for (std::uint32_t s = 0; s < series_place.size(); ++s) {
     const auto found = place_of.find(names[s]);
     if (found != place_of.end()) series_place[s] = found->second;
   }
-  chart.seconds.assign(chart.series.size(), std::vector<double>(chart.columns.size(), 0.0));
-  amounts.for_each([&](std::int64_t start, std::uint32_t series, double seconds) {
-    chart.seconds[series_place[series]][column_of[start]] += seconds;
+  chart.times.assign(chart.series.size(), std::vector<hundredths>(chart.columns.size()));
+  amounts.for_each([&](std::int64_t start, std::uint32_t series, hundredths time) {
+    chart.times[series_place[series]][column_of[start]] += time;
   });
   return chart;
 }
@@ -270,7 +279,7 @@ column_chart columns_by_date(const std::string& title, const std::vector<day_amo
   for (const day_amount& amount : amounts) {
     const auto [at, added] = number_of.try_emplace(amount.series, names.size());
     if (added) names.push_back(amount.series);
-    columns.add(amount.day, at->second, amount.seconds);
+    columns.add(amount.day, at->second, amount.time);
   }
   return columns.chart(title, names, kept, plural);
 }

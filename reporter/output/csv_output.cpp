@@ -3,6 +3,7 @@
 #include <string>
 
 #include "reporter/output/export_text.h"
+#include "reporter/output/number_text.h"
 
 // RFC 4180 ends its lines in CR LF, but every reader of CSV takes LF alone as well (SQLite's
 // .import, Python's csv, DuckDB, spreadsheets), and on Windows standard output is a text
@@ -31,7 +32,7 @@ void csv_output::row(const export_row& row) {
   line += ',';
   if (row.runs) line += std::to_string(*row.runs);
   line += ',';
-  append_fixed(line, row.seconds, 2);
+  line += format_seconds(row.time);
   line += ',';
   if (row.share) append_fixed(line, *row.share, 3);
   // The costs, each empty where no run gave it.

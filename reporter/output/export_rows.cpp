@@ -29,7 +29,7 @@ void row_output::entry(report_kind kind, const report_entry& entry) {
   out.program = entry.program_name;
   out.arguments = entry.argument_string;
   out.runs = entry.run_count;
-  out.seconds = entry.seconds;
+  out.time = entry.time;
   out.share = entry.share;
   out.costs = &entry.costs;
   row(out);
@@ -46,16 +46,16 @@ void row_output::other_entry(report_kind kind, const report_entry& sum, std::uin
 
 void row_output::day_start(report_kind, std::uint32_t day) { day_ = iso_date(day); }
 
-void row_output::system_day(std::uint32_t day, double seconds) {
+void row_output::system_day(std::uint32_t day, hundredths on_time) {
   const std::string date = iso_date(day);
   export_row out;
   out.report = report_code(report_kind::system_usage);
   out.date = date.c_str();
-  out.seconds = seconds;
+  out.time = on_time;
   row(out);
 }
 
-void row_output::system_end(bool day_opened, std::uint32_t last_day, double last_day_seconds,
-                            double) {
-  if (day_opened) system_day(last_day, last_day_seconds);
+void row_output::system_end(bool day_opened, std::uint32_t last_day, hundredths last_day_time,
+                            hundredths) {
+  if (day_opened) system_day(last_day, last_day_time);
 }

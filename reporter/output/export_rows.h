@@ -14,7 +14,7 @@ struct export_row {
   const char* program = nullptr;    ///< null in the system report
   const char* arguments = nullptr;  ///< null but in the task reports
   std::optional<std::uint32_t> runs;
-  double seconds = 0.0;
+  hundredths time;
   std::optional<double> share;
   /// The costs of the runs; null in the system report.
   const run_costs* costs = nullptr;
@@ -28,13 +28,13 @@ class row_output : public report_output {
   void entry(report_kind kind, const report_entry& entry) override;
   /// A row named "other (K tasks)" or "other (K programs)", without arguments.
   void other_entry(report_kind kind, const report_entry& sum, std::uint32_t left_out) override;
-  void overall_end(report_kind, double, bool, std::uint32_t, std::uint32_t) override {}
+  void overall_end(report_kind, hundredths, bool, std::uint32_t, std::uint32_t) override {}
   void day_start(report_kind kind, std::uint32_t day) override;
-  void day_end(report_kind, std::uint32_t, double) override {}
+  void day_end(report_kind, std::uint32_t, hundredths) override {}
   void report_end(report_kind) override {}
-  void system_day(std::uint32_t day, double seconds) override;
-  void system_end(bool day_opened, std::uint32_t last_day, double last_day_seconds,
-                  double total) override;
+  void system_day(std::uint32_t day, hundredths on_time) override;
+  void system_end(bool day_opened, std::uint32_t last_day, hundredths last_day_time,
+                  hundredths total) override;
   bool shows_run_facts() const override { return true; }
 
  protected:

@@ -75,11 +75,11 @@ void html_days::day_start(std::uint32_t day) {
 
 void html_days::entry(const report_entry& entry) {
   const std::uint32_t label = label_of(entry.program_name, entry.argument_string);
-  open_.rows.push_back({label, entry.run_count, entry.seconds, entry.share, entry.costs});
-  columns_.add(open_.day, series_of_[label], entry.seconds);
+  open_.rows.push_back({label, entry.run_count, entry.share, entry.time, entry.costs});
+  columns_.add(open_.day, series_of_[label], entry.time);
 }
 
-void html_days::day_end(double total) {
+void html_days::day_end(hundredths total) {
   open_.total = total;
   latest_ = any_day_ ? std::max(latest_, open_.days) : open_.days;
   any_day_ = true;
@@ -88,10 +88,10 @@ void html_days::day_end(double total) {
   settle_front();
 }
 
-void html_days::system_day(std::uint32_t day, double seconds) {
+void html_days::system_day(std::uint32_t day, hundredths on_time) {
   day_start(day);
-  columns_.add(day, 0, seconds);
-  day_end(seconds);
+  columns_.add(day, 0, on_time);
+  day_end(on_time);
 }
 
 void html_days::settle_front() {
@@ -124,26 +124,25 @@ void html_days::add_to_month(const html_block& block) {
   for (const html_row& row : block.rows) {
     std::uint32_t& at = month_row_[merge_key_[row.label]];
     if (at == 0) {
-      month_.rows.push_back({row.label, 0, 0.0, 0.0, {}});
+      month_.rows.push_back({row.label, 0, 0.0, {}, {}});
       at = static_cast<std::uint32_t>(month_.rows.size());
     }
     html_row& into = month_.rows[at - 1];
     into.runs += row.runs;
-    into.seconds += row.seconds;
+    into.time += row.time;
     into.costs.add(row.costs);
   }
 }
 
 report_entry html_days::entry_of(const html_row& row) const {
   const std::string& label = label_texts_[row.label];
-  return {program_of(label), task_ ? arguments_of(label) : nullptr,
-          row.runs,          row.seconds,
-          row.share,         row.costs};
+  return {program_of(label), task_ ? arguments_of(label) : nullptr, row.runs, row.time, row.share,
+          row.costs};
 }
 
 void html_days::write_month() {
   if (!month_open_) return;
-  for (html_row& row : month_.rows) row.share = daily_share(row.seconds, month_.total);
+  for (html_row& row : month_.rows) row.share = daily_share(row.time, month_.total);
   // A month's rows in the order asked for; without one, the program report's by name, as on
   // every day.
   if (order_.sort != row_sort::classic) {
@@ -162,7 +161,7 @@ void html_days::write_month() {
   month_open_ = false;
   for (const html_row& row : month_.rows) month_row_[merge_key_[row.label]] = 0;
   month_.rows.clear();
-  month_.total = 0.0;
+  month_.total = hundredths{};
 }
 
 void html_days::write_block(const html_block& block) {
@@ -188,9 +187,9 @@ void html_days::write_block(const html_block& block) {
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::nth_element(order.begin(), order.begin() + rows_shown, order.end(),
                      [&](std::size_t a, std::size_t b) {
-                       const double sa = block.rows[a].seconds;
-                       const double sb = block.rows[b].seconds;
-                       return sa != sb ? sa > sb : a < b;
+                       const hundredths ta = block.rows[a].time;
+                       const hundredths tb = block.rows[b].time;
+                       return ta != tb ? ta > tb : a < b;
                      });
     for (std::size_t i = rows_shown; i < order.size(); ++i) shown[order[i]] = false;
   }
@@ -201,18 +200,18 @@ void html_days::write_block(const html_block& block) {
     const html_row& row = block.rows[i];
     if (shown[i]) {
       const std::string& label = label_texts_[row.label];
-      append_entry_row(out, program_of(label), arguments_of(label), row.runs, row.seconds,
-                       row.share, row.costs, task_);
+      append_entry_row(out, program_of(label), arguments_of(label), row.runs, row.time, row.share,
+                       row.costs, task_);
     } else {
       other.runs += row.runs;
-      other.seconds += row.seconds;
+      other.time += row.time;
       other.costs.add(row.costs);
       ++left_out;
     }
   }
   if (left_out != 0) {
     append_other_row(out, other_label(left_out, task_ ? "tasks" : "programs"), other.runs,
-                     other.seconds, daily_share(other.seconds, block.total), other.costs, task_);
+                     other.time, daily_share(other.time, block.total), other.costs, task_);
   }
   append_total_row(out, "Total usage", block.total, task_);
   out += "</tbody>\n";

@@ -19,12 +19,12 @@
 // by time (or the first N that --top asks for) and one row "other (K tasks)" for the rest. The days
 // of one month that follow one another make one month block.
 
-/// A row of a block: a label of html_days, its runs, time and share of the block.
+/// A row of a block: a label of html_days, its runs, share of the block and time.
 struct html_row {
   std::uint32_t label = 0;
   std::uint32_t runs = 0;
-  double seconds = 0.0;
   double share = 0.0;
+  hundredths time;
   run_costs costs;
 };
 
@@ -35,7 +35,7 @@ struct html_block {
   std::int64_t year = 0;  ///< a month block's year and month
   int month = 0;
   bool is_month = false;
-  double total = 0.0;
+  hundredths total;
   std::vector<html_row> rows;
 };
 
@@ -50,9 +50,9 @@ class html_days {
 
   void day_start(std::uint32_t day);
   void entry(const report_entry& entry);
-  void day_end(double total);
+  void day_end(hundredths total);
   /// A day of the system report.
-  void system_day(std::uint32_t day, double seconds);
+  void system_day(std::uint32_t day, hundredths on_time);
   /// Writes the blocks still held; after it, the sentence and the chart can be had.
   void finish();
 

@@ -35,25 +35,25 @@ void html_output::entry(report_kind kind, const report_entry& entry) {
   }
   const bool task = is_task_report(kind);
   append_entry_row(table_.text(), entry.program_name, entry.argument_string, entry.run_count,
-                   entry.seconds, entry.share, entry.costs, task);
+                   entry.time, entry.share, entry.costs, task);
   table_.settle();
   std::string label = entry.program_name;
   if (entry.argument_string != nullptr && *entry.argument_string != '\0') {
     label += std::string(" ") + entry.argument_string;
   }
-  bars_.add(std::move(label), entry.seconds);
+  bars_.add(std::move(label), entry.time);
 }
 
 void html_output::other_entry(report_kind kind, const report_entry& sum, std::uint32_t left_out) {
   const bool task = is_task_report(kind);
   append_other_row(table_.text(), other_label(left_out, task ? "tasks" : "programs"), sum.run_count,
-                   sum.seconds, sum.share, sum.costs, task);
+                   sum.time, sum.share, sum.costs, task);
   table_.settle();
-  bars_.add_rest(left_out, sum.seconds);
+  bars_.add_rest(left_out, sum.time);
 }
 
-void html_output::overall_end(report_kind kind, double total, bool any_run, std::uint32_t first_day,
-                              std::uint32_t last_day) {
+void html_output::overall_end(report_kind kind, hundredths total, bool any_run,
+                              std::uint32_t first_day, std::uint32_t last_day) {
   const bool task = is_task_report(kind);
   if (any_run) {
     days_shown_.add(first_day);
@@ -79,7 +79,7 @@ void html_output::day_start(report_kind, std::uint32_t day) {
   days_->day_start(day);
 }
 
-void html_output::day_end(report_kind, std::uint32_t, double total) { days_->day_end(total); }
+void html_output::day_end(report_kind, std::uint32_t, hundredths total) { days_->day_end(total); }
 
 void html_output::end_days_section(report_kind kind, const char* table_end) {
   days_->finish();
@@ -106,14 +106,14 @@ void html_output::report_end(report_kind kind) {
   days_.reset();
 }
 
-void html_output::system_day(std::uint32_t day, double seconds) {
+void html_output::system_day(std::uint32_t day, hundredths on_time) {
   days_shown_.add(day);
-  days_->system_day(day, seconds);
+  days_->system_day(day, on_time);
 }
 
-void html_output::system_end(bool day_opened, std::uint32_t last_day, double last_day_seconds,
-                             double total) {
-  if (day_opened) system_day(last_day, last_day_seconds);
+void html_output::system_end(bool day_opened, std::uint32_t last_day, hundredths last_day_time,
+                             hundredths total) {
+  if (day_opened) system_day(last_day, last_day_time);
   std::string table_end = "</tbody>\n<tfoot>\n<tr class=\"total\"><td>Total system usage</td>";
   append_duration_cell(table_end, total);
   table_end += "</tr>\n</tfoot>\n</table>\n";

@@ -74,7 +74,7 @@ void html_recording::entry(report_kind kind, const report_entry& entry) {
   put_text(into_, entry.program_name);
   put_text(into_, entry.argument_string);
   put(into_, entry.run_count);
-  put(into_, entry.seconds);
+  put(into_, entry.time);
   put(into_, entry.share);
   put(into_, entry.costs);
 }
@@ -84,13 +84,13 @@ void html_recording::other_entry(report_kind kind, const report_entry& sum,
   put(into_, call::other_entry);
   put(into_, kind);
   put(into_, sum.run_count);
-  put(into_, sum.seconds);
+  put(into_, sum.time);
   put(into_, sum.share);
   put(into_, sum.costs);
   put(into_, left_out);
 }
 
-void html_recording::overall_end(report_kind kind, double total, bool any_run,
+void html_recording::overall_end(report_kind kind, hundredths total, bool any_run,
                                  std::uint32_t first_day, std::uint32_t last_day) {
   put(into_, call::overall_end);
   put(into_, kind);
@@ -106,7 +106,7 @@ void html_recording::day_start(report_kind kind, std::uint32_t day) {
   put(into_, day);
 }
 
-void html_recording::day_end(report_kind kind, std::uint32_t day, double total) {
+void html_recording::day_end(report_kind kind, std::uint32_t day, hundredths total) {
   put(into_, call::day_end);
   put(into_, kind);
   put(into_, day);
@@ -118,18 +118,18 @@ void html_recording::report_end(report_kind kind) {
   put(into_, kind);
 }
 
-void html_recording::system_day(std::uint32_t day, double seconds) {
+void html_recording::system_day(std::uint32_t day, hundredths on_time) {
   put(into_, call::system_day);
   put(into_, day);
-  put(into_, seconds);
+  put(into_, on_time);
 }
 
-void html_recording::system_end(bool day_opened, std::uint32_t last_day, double last_day_seconds,
-                                double total) {
+void html_recording::system_end(bool day_opened, std::uint32_t last_day, hundredths last_day_time,
+                                hundredths total) {
   put(into_, call::system_end);
   put(into_, day_opened);
   put(into_, last_day);
-  put(into_, last_day_seconds);
+  put(into_, last_day_time);
   put(into_, total);
 }
 
@@ -144,7 +144,7 @@ void replay_recording(const std::string& recorded, report_output& out) {
         entry.program_name = in.take_text();
         entry.argument_string = in.take_text();
         entry.run_count = in.take<std::uint32_t>();
-        entry.seconds = in.take<double>();
+        entry.time = in.take<hundredths>();
         entry.share = in.take<double>();
         entry.costs = in.take<run_costs>();
         out.entry(kind, entry);
@@ -154,7 +154,7 @@ void replay_recording(const std::string& recorded, report_output& out) {
         const auto kind = in.take<report_kind>();
         report_entry sum;
         sum.run_count = in.take<std::uint32_t>();
-        sum.seconds = in.take<double>();
+        sum.time = in.take<hundredths>();
         sum.share = in.take<double>();
         sum.costs = in.take<run_costs>();
         out.other_entry(kind, sum, in.take<std::uint32_t>());
@@ -162,7 +162,7 @@ void replay_recording(const std::string& recorded, report_output& out) {
       }
       case call::overall_end: {
         const auto kind = in.take<report_kind>();
-        const auto total = in.take<double>();
+        const auto total = in.take<hundredths>();
         const auto any_run = in.take<bool>();
         const auto first_day = in.take<std::uint32_t>();
         out.overall_end(kind, total, any_run, first_day, in.take<std::uint32_t>());
@@ -176,20 +176,20 @@ void replay_recording(const std::string& recorded, report_output& out) {
       case call::day_end: {
         const auto kind = in.take<report_kind>();
         const auto day = in.take<std::uint32_t>();
-        out.day_end(kind, day, in.take<double>());
+        out.day_end(kind, day, in.take<hundredths>());
         break;
       }
       case call::report_end: out.report_end(in.take<report_kind>()); break;
       case call::system_day: {
         const auto day = in.take<std::uint32_t>();
-        out.system_day(day, in.take<double>());
+        out.system_day(day, in.take<hundredths>());
         break;
       }
       case call::system_end: {
         const auto day_opened = in.take<bool>();
         const auto last_day = in.take<std::uint32_t>();
-        const auto last_day_seconds = in.take<double>();
-        out.system_end(day_opened, last_day, last_day_seconds, in.take<double>());
+        const auto last_day_time = in.take<hundredths>();
+        out.system_end(day_opened, last_day, last_day_time, in.take<hundredths>());
         break;
       }
     }

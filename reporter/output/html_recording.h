@@ -16,14 +16,14 @@ class html_recording : public report_output {
   void report_start(report_kind kind) override;
   void entry(report_kind kind, const report_entry& entry) override;
   void other_entry(report_kind kind, const report_entry& sum, std::uint32_t left_out) override;
-  void overall_end(report_kind kind, double total, bool any_run, std::uint32_t first_day,
+  void overall_end(report_kind kind, hundredths total, bool any_run, std::uint32_t first_day,
                    std::uint32_t last_day) override;
   void day_start(report_kind kind, std::uint32_t day) override;
-  void day_end(report_kind kind, std::uint32_t day, double total) override;
+  void day_end(report_kind kind, std::uint32_t day, hundredths total) override;
   void report_end(report_kind kind) override;
-  void system_day(std::uint32_t day, double seconds) override;
-  void system_end(bool day_opened, std::uint32_t last_day, double last_day_seconds,
-                  double total) override;
+  void system_day(std::uint32_t day, hundredths on_time) override;
+  void system_end(bool day_opened, std::uint32_t last_day, hundredths last_day_time,
+                  hundredths total) override;
 
  private:
   std::string& into_;

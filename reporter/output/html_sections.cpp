@@ -34,10 +34,10 @@ void append_costs(std::string& page, const run_costs& costs) {
   append_cell(page, costs.rss_known ? std::to_string(costs.max_rss_kib) + " KiB" : "");
 }
 
-void append_numbers(std::string& page, std::uint32_t runs, double seconds, double share,
+void append_numbers(std::string& page, std::uint32_t runs, hundredths time, double share,
                     const run_costs& costs) {
   append_cell(page, std::to_string(runs));
-  append_duration_cell(page, seconds);
+  append_duration_cell(page, time);
   append_costs(page, costs);
   std::string text;
   append_fixed(text, share, 3);
@@ -152,29 +152,29 @@ void append_table_head(std::string& page, report_kind kind, const row_order& ord
 }
 
 void append_entry_row(std::string& page, const char* program, const char* arguments,
-                      std::uint32_t runs, double seconds, double share, const run_costs& costs,
+                      std::uint32_t runs, hundredths time, double share, const run_costs& costs,
                       bool task) {
   page += "<tr>";
   append_text_cell(page, program);
   if (task) append_text_cell(page, arguments != nullptr ? arguments : "");
-  append_numbers(page, runs, seconds, share, costs);
+  append_numbers(page, runs, time, share, costs);
   page += "</tr>\n";
 }
 
 void append_other_row(std::string& page, const std::string& label, std::uint32_t runs,
-                      double seconds, double share, const run_costs& costs, bool task) {
+                      hundredths time, double share, const run_costs& costs, bool task) {
   page += "<tr class=\"other\"><td class=\"t\">";
   append_escaped_markup(page, label);
   page += "</td>";
   if (task) page += "<td class=\"t\"></td>";
-  append_numbers(page, runs, seconds, share, costs);
+  append_numbers(page, runs, time, share, costs);
   page += "</tr>\n";
 }
 
-void append_total_row(std::string& page, const char* words, double seconds, bool task) {
+void append_total_row(std::string& page, const char* words, hundredths time, bool task) {
   page +=
       "<tr class=\"total\"><td colspan=\"" + std::to_string(task ? 3 : 2) + "\">" + words + "</td>";
-  append_duration_cell(page, seconds);
+  append_duration_cell(page, time);
   page += "<td></td><td></td><td></td><td></td></tr>\n";
 }
 
@@ -198,6 +198,6 @@ std::string month_heading(std::int64_t year, int month) {
   return date + ", " + months[(month - 1) % 12];
 }
 
-void append_duration_cell(std::string& page, double seconds) {
-  append_cell(page, format_duration(seconds));
+void append_duration_cell(std::string& page, hundredths time) {
+  append_cell(page, format_duration(time));
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "reporter/count/hundredths.h"
 #include "reporter/report/report_output.h"
 #include "reporter/report/row_order.h"
 
@@ -32,13 +33,13 @@ void append_table_head(std::string& page, report_kind kind, const row_order& ord
 /// One row of a table: the program, for a task its arguments, the runs, time, CPU time,
 /// failures, peak memory and share; a cost that no run gave is an empty cell.
 void append_entry_row(std::string& page, const char* program, const char* arguments,
-                      std::uint32_t runs, double seconds, double share, const run_costs& costs,
+                      std::uint32_t runs, hundredths time, double share, const run_costs& costs,
                       bool task);
 /// The row "other (K tasks)" (the label given) that sums the rows a table leaves out.
 void append_other_row(std::string& page, const std::string& label, std::uint32_t runs,
-                      double seconds, double share, const run_costs& costs, bool task);
+                      hundredths time, double share, const run_costs& costs, bool task);
 /// A total row: the words under the name columns, the duration under Time.
-void append_total_row(std::string& page, const char* words, double seconds, bool task);
+void append_total_row(std::string& page, const char* words, hundredths time, bool task);
 /// The heading row of a day or month block, across the whole table.
 void append_block_heading(std::string& page, const std::string& heading, bool task);
 
@@ -48,4 +49,4 @@ std::string day_heading(std::uint32_t day);
 std::string month_heading(std::int64_t year, int month);
 
 /// A duration in a number cell.
-void append_duration_cell(std::string& page, double seconds);
+void append_duration_cell(std::string& page, hundredths time);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "reporter/output/export_text.h"
+#include "reporter/output/number_text.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ void json_output::row(const export_row& row) {
   line += ",\"runs\":";
   line += row.runs ? std::to_string(*row.runs) : "null";
   line += ",\"seconds\":";
-  append_json_number(line, row.seconds, 2);
+  line += format_seconds(row.time);
   line += ",\"share\":";
   if (row.share) {
     append_json_number(line, *row.share, 3);

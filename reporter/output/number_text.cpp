@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 char* put_unsigned(char* out, unsigned long long value) {
   // Twenty digits hold the largest value.
@@ -56,58 +57,65 @@ char* put_fixed3(char* out, double value) {
   return std::to_chars(out, out + longest_fixed3, value, std::chars_format::fixed, 3).ptr;
 }
 
+char* put_wide_unsigned(char* out, wide_unsigned value) {
+  constexpr unsigned long long nineteen_digits = 10000000000000000000ull;
+  if (value <= ~0ull) return put_unsigned(out, static_cast<unsigned long long>(value));
+  out = put_wide_unsigned(out, value / nineteen_digits);
+  const auto low = static_cast<unsigned long long>(value % nineteen_digits);
+  char digits[20];
+  const char* const end = put_unsigned(digits, low);
+  const auto length = static_cast<std::size_t>(end - digits);
+  std::memset(out, '0', 19 - length);
+  std::memcpy(out + 19 - length, digits, length);
+  return out + 19;
+}
+
 namespace {
 
-// A duration field from a value that lies within one field's range; 0 when there is none.
-int field_of(double value) { return std::isfinite(value) ? static_cast<int>(value) : 0; }
+// The fields of a duration in integers of the width the time needs: every time a log can
+// give fits in 64 bits, whose divisions by constants are multiplications.
+template <typename integer>
+char* put_duration_fields(char* out, integer count) {
+  const integer hours = count / 360000;
+  if (hours < 0) *out++ = '-';
+  out = put_wide_unsigned(out, static_cast<wide_unsigned>(hours < 0 ? -hours : hours));
+  *out++ = ':';
+  out = put_two_digits(out, static_cast<int>(count % 360000 / 6000));
+  *out++ = ':';
+  out = put_two_digits(out, static_cast<int>(count % 6000 / 100));
+  *out++ = '.';
+  const auto cents = static_cast<int>(count % 100);
+  return put_two_digits(out, cents < 0 ? cents + 100 : cents);
+}
 
-// fmod(seconds, unit) for a unit of 60 or 3600, given trunc(seconds / unit). When that
-// quotient is the true one, seconds - quotient * unit is the remainder itself: the product
-// is a whole number below 2^53 and the difference is a double. A quotient off by one shows
-// as a remainder outside the unit or of the other sign, and fmod decides. (The sign of a
-// zero remainder may differ from fmod's; a field truncates both to 0.)
-double remainder_of(double seconds, double unit, double quotient) {
-  if (std::fabs(seconds) < 0x1p52) {
-    const double remainder = seconds - quotient * unit;
-    if (std::fabs(remainder) < unit &&
-        (remainder == 0.0 || std::signbit(remainder) == std::signbit(seconds))) {
-      return remainder;
-    }
-  }
-  return std::fmod(seconds, unit);
+bool fits_64_bits(wide_integer count) {
+  return count >= std::numeric_limits<std::int64_t>::min() &&
+         count <= std::numeric_limits<std::int64_t>::max();
 }
 
 }  // namespace
 
-// Every field comes from the seconds themselves, truncated toward zero; fmod keeps the sign
-// of the seconds, so a negative duration has negative minutes and seconds while the
-// hundredths, taken above the floor, stay positive. Hours have no upper limit: they print
-// as the whole number they are, without a sign when they are zero.
-char* put_duration(char* out, double seconds) {
-  const double hours = std::trunc(seconds / 3600.0) + 0.0;
-  if (std::isnan(seconds)) {
-    std::memcpy(out, "nan", 3);
-    out += 3;
-  } else if (std::fabs(hours) < 1e18) {
-    // A whole number of this size converts exactly, and prints as "%.0f" prints it.
-    const auto whole = static_cast<long long>(hours);
-    if (whole < 0) *out++ = '-';
-    out = put_unsigned(out, static_cast<unsigned long long>(whole < 0 ? -whole : whole));
-  } else {
-    // "%.0f" of a whole number beyond 10^18 (or an infinity).
-    out = std::to_chars(out, out + longest_duration, hours, std::chars_format::fixed, 0).ptr;
+char* put_duration(char* out, hundredths time) {
+  if (fits_64_bits(time.count)) {
+    return put_duration_fields(out, static_cast<std::int64_t>(time.count));
   }
-  *out++ = ':';
-  out = put_two_digits(out, field_of(remainder_of(seconds, 3600.0, hours) / 60.0));
-  *out++ = ':';
-  out = put_two_digits(out, field_of(remainder_of(seconds, 60.0, std::trunc(seconds / 60.0))));
-  *out++ = '.';
-  return put_two_digits(out, field_of((seconds - std::floor(seconds)) * 100.0));
+  return put_duration_fields(out, time.count);
 }
 
-std::string format_duration(double seconds) {
+std::string format_duration(hundredths time) {
   char text[longest_duration];
-  return std::string(text, put_duration(text, seconds));
+  return std::string(text, put_duration(text, time));
+}
+
+std::string format_seconds(hundredths time) {
+  char text[48];
+  char* out = text;
+  if (time.count < 0) *out++ = '-';
+  const auto magnitude = static_cast<wide_unsigned>(time.count < 0 ? -time.count : time.count);
+  out = put_wide_unsigned(out, magnitude / 100);
+  *out++ = '.';
+  out = put_two_digits(out, static_cast<int>(magnitude % 100));
+  return std::string(text, out);
 }
 
 std::string format_hundredths(std::uint64_t hundredths) {

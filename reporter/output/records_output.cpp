@@ -20,9 +20,9 @@ void append_json_count(std::string& out, const std::optional<number>& value) {
   out += value ? std::to_string(*value) : "null";
 }
 
-void append_json_hundredths(std::string& out, const std::optional<std::int64_t>& hundredths) {
-  if (hundredths) {
-    append_hundredths(out, *hundredths);
+void append_json_hundredths(std::string& out, const std::optional<std::int64_t>& cpu_time) {
+  if (cpu_time) {
+    append_hundredths(out, *cpu_time);
   } else {
     out += "null";
   }
@@ -34,9 +34,9 @@ void append_fact_cells(std::string& row, const run_facts& facts) {
   const auto cell = [&row](const std::string& text) { row += "<td class=\"n\">" + text + "</td>"; };
   cell(facts.exit_status ? std::to_string(*facts.exit_status) : "");
   cell(facts.signal ? std::to_string(*facts.signal) : "");
-  const auto seconds_cell = [&cell](const std::optional<std::int64_t>& hundredths) {
-    cell(hundredths && *hundredths >= 0 ? format_hundredths(static_cast<std::uint64_t>(*hundredths))
-                                        : "");
+  const auto seconds_cell = [&cell](const std::optional<std::int64_t>& cpu_time) {
+    cell(cpu_time && *cpu_time >= 0 ? format_hundredths(static_cast<std::uint64_t>(*cpu_time))
+                                    : "");
   };
   seconds_cell(facts.user_hundredths);
   seconds_cell(facts.system_hundredths);
@@ -67,7 +67,7 @@ csv_records_output::csv_records_output(std::FILE* out) : out_(out), shown_(out) 
 }
 
 void csv_records_output::record(const logged_reading& start, const logged_reading& end,
-                                double seconds, const char* program, const char* arguments,
+                                hundredths time, const char* program, const char* arguments,
                                 const run_facts* facts) {
   shown_.fields(program, arguments);
   line_.clear();
@@ -75,7 +75,7 @@ void csv_records_output::record(const logged_reading& start, const logged_readin
   line_ += ',';
   append_iso_time(line_, end, offsets_.of(end));
   line_ += ',';
-  append_fixed(line_, seconds, 2);
+  line_ += format_seconds(time);
   line_ += ',';
   append_csv_field(line_, program);
   line_ += ',';
@@ -96,7 +96,7 @@ void csv_records_output::record(const logged_reading& start, const logged_readin
 }
 
 void json_records_output::record(const logged_reading& start, const logged_reading& end,
-                                 double seconds, const char* program, const char* arguments,
+                                 hundredths time, const char* program, const char* arguments,
                                  const run_facts* facts) {
   shown_.fields(program, arguments);
   line_.assign("{\"start\":\"");
@@ -104,7 +104,7 @@ void json_records_output::record(const logged_reading& start, const logged_readi
   line_ += "\",\"end\":\"";
   append_iso_time(line_, end, offsets_.of(end));
   line_ += "\",\"seconds\":";
-  append_json_number(line_, seconds, 2);
+  line_ += format_seconds(time);
   line_ += ",\"program\":";
   append_json_string(line_, program);
   line_ += ",\"arguments\":";
@@ -135,14 +135,14 @@ html_records_output::html_records_output(std::FILE* out, const std::string& head
 }
 
 void html_records_output::record(const logged_reading& start, const logged_reading& end,
-                                 double seconds, const char* program, const char* arguments,
+                                 hundredths time, const char* program, const char* arguments,
                                  const run_facts* facts) {
   shown_.fields(program, arguments);
   ++count_;
   // The readings are digits, signs, dashes, colons, points and pluses: nothing to escape.
   std::string row = "<tr><td class=\"n\">" + iso_time(start, offsets_.of(start)) +
                     "</td><td class=\"n\">" + iso_time(end, offsets_.of(end)) +
-                    "</td><td class=\"n\">" + format_duration(seconds) + "</td><td class=\"t\">";
+                    "</td><td class=\"n\">" + format_duration(time) + "</td><td class=\"t\">";
   append_markup(row, program);
   row += "</td><td class=\"t\">";
   append_markup(row, arguments);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/run_facts.h"
+#include "reporter/count/hundredths.h"
 #include "reporter/output/utc_offsets.h"
 #include "reporter/read/logged_reading.h"
 
@@ -12,10 +13,10 @@ class records_output {
  public:
   virtual ~records_output() = default;
 
-  /// One run: its start and end readings as logged, its elapsed seconds, its program name
-  /// and argument string as the log holds them, and its run facts (null: a record without
-  /// them).
-  virtual void record(const logged_reading& start, const logged_reading& end, double seconds,
+  /// One run: its start and end readings as logged, its elapsed time (to the hundredth, as
+  /// the reports count it), its program name and argument string as the log holds them, and
+  /// its run facts (null: a record without them).
+  virtual void record(const logged_reading& start, const logged_reading& end, hundredths time,
                       const char* program, const char* arguments, const run_facts* facts) = 0;
   /// After the last record.
   virtual void finish() {}
@@ -44,7 +45,7 @@ class csv_records_output : public records_output {
  public:
   /// Writes the header at once, so that it stands even when reading the log fails.
   explicit csv_records_output(std::FILE* out);
-  void record(const logged_reading& start, const logged_reading& end, double seconds,
+  void record(const logged_reading& start, const logged_reading& end, hundredths time,
               const char* program, const char* arguments, const run_facts* facts) override;
 
  private:
@@ -59,7 +60,7 @@ class csv_records_output : public records_output {
 class json_records_output : public records_output {
  public:
   explicit json_records_output(std::FILE* out) : out_(out), shown_(out) {}
-  void record(const logged_reading& start, const logged_reading& end, double seconds,
+  void record(const logged_reading& start, const logged_reading& end, hundredths time,
               const char* program, const char* arguments, const run_facts* facts) override;
 
  private:
@@ -75,7 +76,7 @@ class html_records_output : public records_output {
  public:
   /// Writes the page up to the table's head, with the heading given.
   html_records_output(std::FILE* out, const std::string& heading);
-  void record(const logged_reading& start, const logged_reading& end, double seconds,
+  void record(const logged_reading& start, const logged_reading& end, hundredths time,
               const char* program, const char* arguments, const run_facts* facts) override;
   void finish() override;
 

@@ -69,9 +69,9 @@ report_text& report_text::times(std::uint32_t run_count) {
   return count(run_count).text(" time").field(plural_suffix(run_count));
 }
 
-report_text& report_text::duration(double seconds) {
+report_text& report_text::duration(hundredths time) {
   make_room(longest_duration);
-  length_ = static_cast<std::size_t>(put_duration(buffer_ + length_, seconds) - buffer_);
+  length_ = static_cast<std::size_t>(put_duration(buffer_ + length_, time) - buffer_);
   return *this;
 }
 

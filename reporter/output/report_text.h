@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include "reporter/count/hundredths.h"
+
 /// Report text gathered in a buffer and written to a file (standard output) in large
 /// pieces, or kept at the end of a string to be written later. Each piece gives exactly what
 /// the printf conversion named beside it gives, without the cost of printf on every entry
@@ -37,8 +39,8 @@ class report_text {
   report_text& count(unsigned long value);
   /// A run count and its word, as "%lu time%s" with plural_suffix of the count.
   report_text& times(std::uint32_t run_count);
-  /// print_duration
-  report_text& duration(double seconds);
+  /// A duration as format_duration writes it.
+  report_text& duration(hundredths time);
   /// "%.3f"
   report_text& share(double value);
 

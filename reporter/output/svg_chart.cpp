@@ -113,7 +113,8 @@ void rect(std::string& out, double x, double y, double width, double height, con
   out += tip.empty() ? "/>\n" : "><title>" + tip + "</title></rect>\n";
 }
 
-double drawn(double seconds) { return seconds > 0.0 && std::isfinite(seconds) ? seconds : 0.0; }
+// The seconds a bar or a segment is drawn for.
+double drawn(hundredths time) { return time.count > 0 ? time.seconds() : 0.0; }
 
 const char* series_colour(const column_chart& chart, std::size_t series) {
   const bool other = chart.last_series_is_other && series + 1 == chart.series.size();
@@ -138,7 +139,7 @@ std::string horizontal_bar_chart(const std::string& title, const std::vector<cha
   std::string out;
   open_svg(out, bottom + 52.0, title);
   double greatest = 0.0;
-  for (const chart_bar& bar : bars) greatest = std::max(greatest, drawn(bar.seconds));
+  for (const chart_bar& bar : bars) greatest = std::max(greatest, drawn(bar.time));
   const time_axis axis = axis_for(greatest);
   const double scale = (right - left) / axis.top();
   for (int tick = 0; tick <= axis.ticks; ++tick) {
@@ -152,8 +153,8 @@ std::string horizontal_bar_chart(const std::string& title, const std::vector<cha
     const chart_bar& bar = bars[i];
     const double y = top + row * static_cast<double>(i);
     const std::string label = label_markup(bar.label);
-    const std::string duration = format_duration(bar.seconds);
-    const double width = drawn(bar.seconds) * scale;
+    const std::string duration = format_duration(bar.time);
+    const double width = drawn(bar.time) * scale;
     rect(out, left, y + 4.0, width, row - 8.0, bar.other ? other_colour : palette[0],
          label + " " + duration);
     text_at(out, left - 8.0, y + row / 2.0 + 4.5, "end", label);
@@ -172,7 +173,7 @@ std::string stacked_column_chart(const column_chart& chart) {
   open_svg(out, bottom + 62.0 + 22.0 * static_cast<double>(legend_rows), chart.title);
 
   std::vector<double> totals(count, 0.0);
-  for (const auto& values : chart.seconds) {
+  for (const auto& values : chart.times) {
     for (std::size_t c = 0; c < count && c < values.size(); ++c) totals[c] += drawn(values[c]);
   }
   const time_axis axis =
@@ -200,14 +201,14 @@ std::string stacked_column_chart(const column_chart& chart) {
     const double x = left + slot * static_cast<double>(c) + (slot - width) / 2.0;
     const std::string column = label_markup(chart.columns[c]);
     double y = bottom;
-    for (std::size_t s = 0; s < chart.series.size() && s < chart.seconds.size(); ++s) {
-      const double seconds = c < chart.seconds[s].size() ? chart.seconds[s][c] : 0.0;
-      const double height = drawn(seconds) * scale;
+    for (std::size_t s = 0; s < chart.series.size() && s < chart.times.size(); ++s) {
+      const hundredths time = c < chart.times[s].size() ? chart.times[s][c] : hundredths{};
+      const double height = drawn(time) * scale;
       if (height <= 0.0) continue;
       y -= height;
       std::string tip = column;
       if (legend) tip += " " + label_markup(chart.series[s]);
-      rect(out, x, y, width, height, series_colour(chart, s), tip + " " + format_duration(seconds));
+      rect(out, x, y, width, height, series_colour(chart, s), tip + " " + format_duration(time));
     }
     if (c % std::max<std::size_t>(step, 1) == 0) {
       line(out, x + width / 2.0, bottom, x + width / 2.0, bottom + 4.0, "#57606a");

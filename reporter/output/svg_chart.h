@@ -3,14 +3,16 @@
 #include <string>
 #include <vector>
 
+#include "reporter/count/hundredths.h"
+
 // Charts drawn as inline SVG for the HTML page: 1200 units wide, text in the system's
 // sans-serif font, every label made page text (export_text.h) and escaped, so that each
-// chart is well-formed XML. Negative seconds draw no bar; the tables show them.
+// chart is well-formed XML. Negative times draw no bar; the tables show them.
 
-/// One bar: a label as the log holds it, and its seconds.
+/// One bar: a label as the log holds it, and its time.
 struct chart_bar {
   std::string label;
-  double seconds = 0.0;
+  hundredths time;
   bool other = false;  ///< the sum of the entries left out, drawn in grey
 };
 
@@ -22,11 +24,11 @@ std::string horizontal_bar_chart(const std::string& title, const std::vector<cha
 /// segment per program.
 struct column_chart {
   std::string title;
-  std::string axis_title;                    ///< what a column stands for, such as "day"
-  std::vector<std::string> columns;          ///< the column labels, left to right
-  std::vector<std::string> series;           ///< the series names, bottom to top; one: no legend
-  bool last_series_is_other = false;         ///< the last series sums those left out
-  std::vector<std::vector<double>> seconds;  ///< [series][column]
+  std::string axis_title;                      ///< what a column stands for, such as "day"
+  std::vector<std::string> columns;            ///< the column labels, left to right
+  std::vector<std::string> series;             ///< the series names, bottom to top; one: no legend
+  bool last_series_is_other = false;           ///< the last series sums those left out
+  std::vector<std::vector<hundredths>> times;  ///< [series][column]
 };
 
 /// The stacked column chart, with a legend of the series when there are two or more.

@@ -8,7 +8,7 @@ namespace {
 report_text& overall_usage(report_text& out, const report_entry& entry) {
   return out.times(entry.run_count)
       .text(" for ")
-      .duration(entry.seconds)
+      .duration(entry.time)
       .text(", or ")
       .share(entry.share)
       .text("% of total usage\n");
@@ -18,7 +18,7 @@ report_text& overall_usage(report_text& out, const report_entry& entry) {
 report_text& daily_usage(report_text& out, const report_entry& entry) {
   return out.times(entry.run_count)
       .text(" and was active for ")
-      .duration(entry.seconds)
+      .duration(entry.time)
       .text(" (")
       .share(entry.share)
       .text("%)\n");
@@ -68,7 +68,7 @@ void text_output::entry(report_kind kind, const report_entry& entry) {
 }
 
 // A log without run records prints both dates as day 0.
-void text_output::overall_end(report_kind, double total, bool any_run, std::uint32_t first_day,
+void text_output::overall_end(report_kind, hundredths total, bool any_run, std::uint32_t first_day,
                               std::uint32_t last_day) {
   out_.text("\n\tTotal time ")
       .duration(total)
@@ -84,7 +84,7 @@ void text_output::day_start(report_kind, std::uint32_t day) {
   out_.text("\nFor ").field(format_date(day).c_str()).text(":\n");
 }
 
-void text_output::day_end(report_kind, std::uint32_t, double total) {
+void text_output::day_end(report_kind, std::uint32_t, hundredths total) {
   out_.text("\ttotal usage: ").duration(total).text("\n\n");
   out_.write();
 }
@@ -94,22 +94,23 @@ void text_output::report_end(report_kind) {
   out_.write();
 }
 
-void text_output::system_day(std::uint32_t day, double seconds) {
+void text_output::system_day(std::uint32_t day, hundredths on_time) {
   out_.text("\tSystem usage on ")
       .field(format_date(day).c_str())
       .text(" was ")
-      .duration(seconds)
+      .duration(on_time)
       .text("\n");
   out_.write();
 }
 
 // The last day's line has no blank before "was", and with no interval counted it names
 // day 0 with no usage.
-void text_output::system_end(bool, std::uint32_t last_day, double last_day_seconds, double total) {
+void text_output::system_end(bool, std::uint32_t last_day, hundredths last_day_time,
+                             hundredths total) {
   out_.text("\tSystem usage on ")
       .field(format_date(last_day).c_str())
       .text("was ")
-      .duration(last_day_seconds)
+      .duration(last_day_time)
       .text("\n   Total system usage: ")
       .duration(total)
       .text("\n\f");

@@ -22,12 +22,14 @@ struct pass_needs {
   bool whole_fields = false;
 };
 
-/// A run record as the reader found it in its line. The fields stay in the line, whole as
-/// the line holds them, and hold no zero byte; 16 bytes may be read from the start of each,
-/// and 15 past its end. What the pass did not ask for (pass_needs) is left empty.
+/// A run record as the reader found it in its line: the one form of a run, for every pass.
+/// The fields stay in the line and hold no zero byte: as the reports' rule ends them, and
+/// not yet cut to what the tables keep (kept_..._length), or whole with
+/// pass_needs::whole_fields. 16 bytes may be read from the start of each, and 15 past its
+/// end. What the pass did not ask for (pass_needs) is left empty.
 struct parsed_run {
   run_keys keys;
-  double elapsed;
+  std::int64_t elapsed;  ///< in hundredths of a second
   const char* program_name;
   const char* argument_string;
   std::uint32_t program_name_length;

@@ -180,9 +180,9 @@ inline std::uint64_t value_of_digits(std::uint64_t digits, unsigned count) {
 
 // Reads the form the logger writes after the sign: one to seven digits, a point and exactly
 // two digits, not followed by another digit or an exponent; false for any other form, which
-// the general way then reads. The value is the one the general way finds: the digits make a
-// mantissa below 10^9, divided by 100.
-inline bool scan_written_elapsed(const char*& at, bool negative, double& value) {
+// the general way then reads. The digits are the hundredths themselves, well inside the
+// range of elapsed seconds.
+inline bool scan_written_elapsed(const char*& at, bool negative, std::int64_t& hundredths) {
   const char* const p = at;
   const std::uint64_t digits = word_at(p) ^ (every_byte * '0');
   // A byte that is not a digit has its high bit set. A carry out of a byte only comes from
@@ -195,13 +195,55 @@ inline bool scan_written_elapsed(const char*& at, bool negative, double& value) 
   }
   const char after = p[whole + 3];
   if (is_digit(after) || after == 'e' || after == 'E') return false;
-  const std::uint64_t mantissa = value_of_digits(digits, whole) * 100 +
-                                 digit_at(p, static_cast<int>(whole) + 1) * 10 +
-                                 digit_at(p, static_cast<int>(whole) + 2);
-  const double result = static_cast<double>(mantissa) / 100.0;
-  value = negative ? -result : result;
+  const std::uint64_t count = value_of_digits(digits, whole) * 100 +
+                              digit_at(p, static_cast<int>(whole) + 1) * 10 +
+                              digit_at(p, static_cast<int>(whole) + 2);
+  hundredths = negative ? -static_cast<std::int64_t>(count) : static_cast<std::int64_t>(count);
   at = p + whole + 3;
   return true;
+}
+
+// The hundredths of a decimal number without a sign, from `first` to `last`: digits with an
+// optional point and an optional exponent, whose value is known to lie within the range of
+// elapsed seconds. The value times 100 is cut after its units digit and rounded up when the
+// first digit cut off is 5 or more, which is the nearest hundredth with halves away from
+// zero, worked out on the decimal digits themselves.
+std::int64_t hundredths_of_decimal(const char* first, const char* last) {
+  const char* mark = first;
+  while (mark != last && *mark != 'e' && *mark != 'E') ++mark;
+  // An exponent beyond this moves every digit out of reach; the value's range, known, leaves
+  // zeros alone there.
+  constexpr std::int64_t farthest_exponent = 100000;
+  std::int64_t exponent = 0;
+  if (mark != last) {
+    const char* e = mark + 1;
+    const bool negative = *e == '-';
+    if (*e == '+' || *e == '-') ++e;
+    for (; e != last; ++e) {
+      if (exponent < farthest_exponent) exponent = exponent * 10 + digit_at(e, 0);
+    }
+    if (negative) exponent = -exponent;
+  }
+  std::int64_t whole_digits = 0;
+  while (first + whole_digits != mark && first[whole_digits] != '.') ++whole_digits;
+  // The digits of the value times 100 that stand before its point.
+  const std::int64_t kept = whole_digits + exponent + 2;
+  std::int64_t count = 0;
+  std::int64_t place = 0;
+  bool round_up = false;
+  for (const char* c = first; c != mark; ++c) {
+    if (*c == '.') continue;
+    if (place < kept) {
+      count = count * 10 + digit_at(c, 0);
+    } else {
+      round_up = place == kept && digit_at(c, 0) >= 5;
+      break;
+    }
+    ++place;
+  }
+  // Places the digits did not reach are zeros; a count of 0 stays 0 however far they go.
+  for (; count != 0 && place < kept; ++place) count *= 10;
+  return count + (round_up ? 1 : 0);
 }
 
 // Converts the text from `first` to `last`, which holds a decimal number without a sign and
@@ -221,17 +263,17 @@ inline bool read_decimal(const char* first, const char* last, double& value) {
   return true;
 }
 
-// Reads the elapsed seconds. The fast way takes the form the logger writes at once, and
-// converts other short numbers by one division; the plain way gives every number to
-// from_chars.
+// Reads the elapsed seconds as hundredths. The fast way takes the form the logger writes at
+// once, and checks the range of other short numbers by one division; the plain way gives
+// every number to from_chars. Both then take the hundredths from the digits.
 template <bool fast>
-inline bool scan_elapsed(const char*& at, double& value) {
+inline bool scan_elapsed(const char*& at, std::int64_t& hundredths) {
   const char* p = at;
   skip_space(p);
   bool negative = false;
   if (*p == '+' || *p == '-') negative = *p++ == '-';
   if constexpr (fast) {
-    if (scan_written_elapsed(p, negative, value)) {
+    if (scan_written_elapsed(p, negative, hundredths)) {
       at = p;
       return true;
     }
@@ -269,9 +311,9 @@ inline bool scan_elapsed(const char*& at, double& value) {
   } else if (!read_decimal(whole_start, p, result)) {
     return false;
   }
-  if (negative) result = -result;
   if (!std::isfinite(result) || std::fabs(result) > max_elapsed_seconds) return false;
-  value = result;
+  const std::int64_t count = hundredths_of_decimal(whole_start, p);
+  hundredths = negative ? -count : count;
   at = p;
   return true;
 }

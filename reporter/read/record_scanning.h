@@ -30,7 +30,7 @@ bool scan_reading(const char*& at, logged_reading& reading);
 struct run_record_parts {
   logged_reading start_reading;
   logged_reading end_reading;
-  double elapsed = 0.0;
+  std::int64_t elapsed = 0;            ///< in hundredths of a second (scan_run_record)
   const char* program_name = nullptr;  ///< never empty
   std::size_t program_name_length = 0;
   const char* argument_string = nullptr;
@@ -42,7 +42,10 @@ struct run_record_parts {
 /// After the two readings comes the first '|' of the line; the number after it, a blank
 /// and white space passed over, is a decimal floating-point number (a sign, digits with an
 /// optional point, an optional exponent; zero included, but no hexadecimal form, "inf",
-/// "nan" or magnitude above max_elapsed_seconds). The program name begins after the first "{[" that
+/// "nan" or magnitude above max_elapsed_seconds). Its value is kept in whole hundredths,
+/// rounded to the nearest as the decimal text stands (a half away from zero: 0.125 gives 13
+/// hundredths, -0.125 gives -13), so that no binary fraction comes between the log's figure
+/// and the sums. The program name begins after the first "{[" that
 /// follows the blank after the bar, the argument string five characters after the place
 /// where the name ends. Each field ends before the first ']', before the first character
 /// that is followed by '}', or at the end of the line, whichever comes first.

@@ -1,5 +1,7 @@
 #include "reporter/report/days_on_workers.h"
 
+#include <array>
+#include <atomic>
 #include <cstddef>
 #include <deque>
 #include <exception>
@@ -9,23 +11,24 @@
 #include <utility>
 #include <vector>
 
+#include "reporter/count/day_window.h"
 #include "reporter/read/logged_reading.h"
 #include "reporter/read/run_batch.h"
 #include "reporter/read/work_pool.h"
 
 namespace {
 
-// A job goes to the workers once it holds this many runs in whole days. A day whose runs
-// reach over more batches than this is counted alone, so that the batches held stay few.
+// A job goes to the workers once it holds this many runs in whole blocks. Once the blocks
+// held reach over more batches than this, the rest of the pass is counted alone, so that the
+// batches held stay few.
 constexpr std::size_t runs_in_a_job = 1024;
-constexpr std::uint64_t most_batches_in_a_day = 4;
+constexpr std::uint64_t most_batches_held = 16;
 
-// The date whose runs are being counted, as the start readings hold it: dates that differ
-// in form are different days even where their day numbers agree.
-struct open_day {
+// The date of the last run, as its start reading holds it: a new date is rare, so its work
+// stays out of the loop over the runs.
+struct last_date {
   bool none = true;  ///< no run read yet; a flag, since a damaged line may hold any day number
   logged_reading date;
-  std::uint32_t number = 0;
 
   bool holds(const parsed_run& run) const {
     return run.start_reading.day == date.day && run.start_reading.month == date.month &&
@@ -34,7 +37,6 @@ struct open_day {
   void take(const parsed_run& run) {
     none = false;
     date = run.start_reading;
-    number = run.start_day;
   }
 };
 
@@ -47,6 +49,10 @@ struct day_job {
   std::vector<const parsed_run*> runs;
   std::vector<day> days;
   std::uint64_t first_batch = 0;  ///< the held batch that its first run stands in
+  /// Whichever thread sets it first counts the job: a worker, or the calling thread once
+  /// the job is the next to write, so that it never waits for a worker not yet begun.
+  std::atomic<bool> taken{false};
+  bool counted_here = false;  ///< the calling thread took it
 
   // What the worker made, read by the calling thread once the job's future is ready.
   std::string blocks;
@@ -78,8 +84,13 @@ class day_pass {
       rooms_.push_back(std::move(room));
     }
   }
-  // No job may run once the pass is gone.
-  ~day_pass() { wait_for_all(); }
+  // No job may be counted once the pass is gone: the jobs no worker took are taken here and
+  // dropped, and a task whose job it did not count needs nothing of the pass.
+  ~day_pass() {
+    for (pending& p : pending_) {
+      if (p.job->taken.exchange(true) && !p.job->counted_here) p.done.wait();
+    }
+  }
   day_pass(const day_pass&) = delete;
   day_pass& operator=(const day_pass&) = delete;
 
@@ -90,89 +101,118 @@ class day_pass {
       while (log_.next(batch)) {
         held_.push_back(std::move(batch));
         const std::uint64_t batch_number = held_first_ + held_.size() - 1;
-        for (const parsed_run& run : held_.back().runs()) take_run(run, batch_number);
+        for (const parsed_run& run : held_.back().runs()) {
+          if (last_.none || !last_.holds(run)) new_date(run, batch_number);
+          if (alone_) {
+            days_.add_alone(slot_, run);
+          } else {
+            slots_[static_cast<std::size_t>(slot_)].runs.push_back(&run);
+          }
+        }
+        if (!alone_ && batch_number - first_batch_held() >= most_batches_held) go_alone();
         release_batches();
       }
     } catch (...) {
-      // The open day is not complete: its block is not written, the days before it are. A
-      // job that failed wrote the blocks before its failure, and nothing comes after them.
+      // The block of the last run is cut short and not written, the blocks held before it
+      // are. A job that failed wrote the blocks before its failure, and nothing comes after.
       if (!job_failed_) {
-        if (!alone_) drop_open_day();
+        window_.stop();
+        take_completed();
         post();
         write_all();
       }
       throw;
     }
-    if (!open_.none) close_day();
+    window_.finish();
+    take_completed();
     post();
     write_all();
   }
 
  private:
+  // A block held while its runs are gathered: where they are, and the batch of its first.
+  struct held_block {
+    std::vector<const parsed_run*> runs;
+    std::uint64_t first_batch = 0;
+    bool held = false;
+  };
+
+  // A job posted, which its task shares: the task may run after the job is written.
   struct pending {
-    std::unique_ptr<day_job> job;
+    std::shared_ptr<day_job> job;
     std::future<void> done;
   };
 
-  void take_run(const parsed_run& run, std::uint64_t batch_number) {
-    if (open_.none || !open_.holds(run)) {
-      if (!open_.none) close_day();
-      open_.take(run);
-      day_first_batch_ = batch_number;
-      if (!gathering_) {
-        gathering_ = std::make_unique<day_job>();
-        gathering_->first_batch = batch_number;
-      }
-    }
-    if (!alone_ && batch_number - day_first_batch_ >= most_batches_in_a_day) go_alone();
+  [[gnu::noinline]] void new_date(const parsed_run& run, std::uint64_t batch_number) {
+    last_.take(run);
+    const day_window::placement placed = window_.place(run.start_day);
+    take_completed();
+    slot_ = placed.slot;
+    if (!placed.opened) return;
     if (alone_) {
-      days_.add_alone(run);
-    } else {
-      gathering_->runs.push_back(&run);
-    }
-  }
-
-  void close_day() {
-    if (alone_) {
-      days_.end_alone(open_.number, out_);
-      alone_ = false;
-      days_.prepare_apart();
+      days_.start_alone(slot_);
       return;
     }
-    gathering_->days.push_back({open_.number, gathering_->runs.size()});
-    if (gathering_->runs.size() >= runs_in_a_job) post();
+    held_block& block = slots_[static_cast<std::size_t>(slot_)];
+    block.runs.clear();
+    block.first_batch = batch_number;
+    block.held = true;
   }
 
-  // The runs of the open day leave the job being gathered.
-  void drop_open_day() {
-    if (gathering_) {
-      gathering_->runs.resize(gathering_->days.empty() ? 0 : gathering_->days.back().runs_end);
+  // The blocks that the window shows complete: written alone, or gathered into the job.
+  void take_completed() {
+    for (const day_window::block& done : window_.completed()) {
+      if (alone_) {
+        days_.end_alone(done.slot, done.day, out_);
+        continue;
+      }
+      held_block& block = slots_[static_cast<std::size_t>(done.slot)];
+      if (!gathering_) {
+        gathering_ = std::make_unique<day_job>();
+        gathering_->first_batch = block.first_batch;
+      }
+      gathering_->runs.insert(gathering_->runs.end(), block.runs.begin(), block.runs.end());
+      gathering_->days.push_back({done.day, gathering_->runs.size()});
+      block.runs.clear();
+      block.held = false;
+      if (gathering_->runs.size() >= runs_in_a_job) post();
     }
   }
 
-  // The open day is too long to hold: the days before it are written, then it is counted
-  // on this thread from its first run on, and every later run of it as it comes.
+  // The first batch that a held block stands in, or the next one's number when none is held.
+  std::uint64_t first_batch_held() const {
+    std::uint64_t first = held_first_ + held_.size();
+    for (const held_block& block : slots_) {
+      if (block.held && block.first_batch < first) first = block.first_batch;
+    }
+    return first;
+  }
+
+  // The blocks held reach over too many batches: the blocks complete so far are written,
+  // and the rest of the pass is counted on this thread, the held blocks from their first
+  // run on.
   void go_alone() {
-    std::vector<const parsed_run*> open_runs;
-    if (gathering_) {
-      const std::size_t begin = gathering_->days.empty() ? 0 : gathering_->days.back().runs_end;
-      open_runs.assign(gathering_->runs.begin() + static_cast<std::ptrdiff_t>(begin),
-                       gathering_->runs.end());
-      drop_open_day();
-    }
     post();
     write_all();
     alone_ = true;
-    for (const parsed_run* run : open_runs) days_.add_alone(*run);
+    for (std::size_t slot = 0; slot < slots_.size(); ++slot) {
+      held_block& block = slots_[slot];
+      if (!block.held) continue;
+      days_.start_alone(static_cast<int>(slot));
+      for (const parsed_run* run : block.runs) days_.add_alone(static_cast<int>(slot), *run);
+      block.runs.clear();
+      block.held = false;
+    }
   }
 
   // Hands the whole days gathered to a worker.
   void post() {
-    std::unique_ptr<day_job> job = std::move(gathering_);
+    std::shared_ptr<day_job> job = std::move(gathering_);
     if (!job || job->days.empty()) return;
     while (pending_.size() >= most_pending_) write_oldest();
-    day_job* const at = job.get();
-    std::future<void> done = pool_.submit(std::packaged_task<void()>([this, at] { count(*at); }));
+    std::future<void> done = pool_.submit(std::packaged_task<void()>([this, job] {
+      if (!job->taken.exchange(true)) count(*job);
+    }));
     pending_.push_back({std::move(job), std::move(done)});
   }
 
@@ -210,7 +250,7 @@ class day_pass {
   void write_oldest() {
     pending oldest = std::move(pending_.front());
     pending_.pop_front();
-    oldest.done.get();
+    finish_count(oldest);
     day_job& job = *oldest.job;
     std::string& blocks = job.blocks;
     blocks.resize(job.block_ends.empty() ? 0 : job.block_ends.back());
@@ -220,12 +260,17 @@ class day_pass {
       std::rethrow_exception(job.failure);
     }
     if (job.needs_alone) {
-      wait_for_all();
+      // The table may change only when no worker looks into it.
+      for (pending& p : pending_) finish_count(p);
       std::size_t begin =
           job.block_ends.size() > 0 ? job.days[job.block_ends.size() - 1].runs_end : 0;
+      // No block is counted alone while jobs go to the workers, so every slot is free.
       for (std::size_t d = job.block_ends.size(); d < job.days.size(); ++d) {
-        for (std::size_t r = begin; r < job.days[d].runs_end; ++r) days_.add_alone(*job.runs[r]);
-        days_.end_alone(job.days[d].number, out_);
+        days_.start_alone(0);
+        for (std::size_t r = begin; r < job.days[d].runs_end; ++r) {
+          days_.add_alone(0, *job.runs[r]);
+        }
+        days_.end_alone(0, job.days[d].number, out_);
         begin = job.days[d].runs_end;
       }
       days_.prepare_apart();
@@ -237,9 +282,15 @@ class day_pass {
     while (!pending_.empty()) write_oldest();
   }
 
-  void wait_for_all() {
-    for (pending& p : pending_) {
-      if (p.done.valid()) p.done.wait();
+  // Counts the job here when no worker has taken it, or waits for the worker that has.
+  void finish_count(pending& p) {
+    day_job& job = *p.job;
+    if (job.counted_here) return;
+    if (!job.taken.exchange(true)) {
+      count(job);
+      job.counted_here = true;
+    } else {
+      p.done.wait();
     }
   }
 
@@ -250,7 +301,8 @@ class day_pass {
     if (gathering_ && !gathering_->runs.empty() && gathering_->first_batch < needed) {
       needed = gathering_->first_batch;
     }
-    if (!alone_ && !open_.none && day_first_batch_ < needed) needed = day_first_batch_;
+    const std::uint64_t first_held = first_batch_held();
+    if (first_held < needed) needed = first_held;
     while (held_first_ < needed && !held_.empty()) {
       held_.pop_front();
       ++held_first_;
@@ -272,26 +324,45 @@ class day_pass {
   std::uint64_t held_first_ = 0;  ///< the number of the first batch held
   std::deque<pending> pending_;   ///< posted and not yet written, in log order
   std::unique_ptr<day_job> gathering_;
-  open_day open_;
-  std::uint64_t day_first_batch_ = 0;
-  bool alone_ = false;       ///< the open day is counted alone
+  day_window window_;
+  std::array<held_block, day_window::most_held> slots_;
+  last_date last_;
+  int slot_ = 0;             ///< the slot of the last run's block
+  bool alone_ = false;       ///< the rest of the pass is counted alone
   bool job_failed_ = false;  ///< a job's failure ends the pass
 };
 
-// Every day counted on the calling thread, run by run.
+// Every block counted on the calling thread, run by run.
 void count_days_alone(master_log_reader& log, day_counter& days, report_output& out) {
-  open_day open;
-  run_batch batch;
-  while (log.next(batch)) {
-    for (const parsed_run& run : batch.runs()) {
-      if (open.none || !open.holds(run)) {
-        if (!open.none) days.end_alone(open.number, out);
-        open.take(run);
-      }
-      days.add_alone(run);
+  day_window window;
+  last_date last;
+  int slot = 0;
+  const auto write_completed = [&] {
+    for (const day_window::block& block : window.completed()) {
+      days.end_alone(block.slot, block.day, out);
     }
+  };
+  try {
+    run_batch batch;
+    while (log.next(batch)) {
+      for (const parsed_run& run : batch.runs()) {
+        if (last.none || !last.holds(run)) {
+          last.take(run);
+          const day_window::placement placed = window.place(run.start_day);
+          write_completed();
+          if (placed.opened) days.start_alone(placed.slot);
+          slot = placed.slot;
+        }
+        days.add_alone(slot, run);
+      }
+    }
+  } catch (...) {
+    window.stop();
+    write_completed();
+    throw;
   }
-  if (!open.none) days.end_alone(open.number, out);
+  window.finish();
+  write_completed();
 }
 
 }  // namespace

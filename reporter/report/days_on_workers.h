@@ -8,9 +8,10 @@
 #include "reporter/read/parsed_run.h"
 #include "reporter/report/report_output.h"
 
-/// What a daily report makes of each day's runs: a day is the runs that follow one another
-/// with the same start date. A day is counted either run by run on the calling thread (the
-/// alone calls), or whole by count_apart, on a worker, into a tally of that worker's own.
+/// What a daily report makes of each day's runs: a day block is the runs of one start date, as
+/// day_window gathers them. A block is counted either run by run on the calling thread (the
+/// alone calls), where several blocks may be held at once, each in a slot of its own, or
+/// whole by count_apart, on a worker, into a tally of that worker's own.
 class day_counter {
  public:
   /// Room to count days in, used by one thread at a time.
@@ -29,20 +30,22 @@ class day_counter {
   /// Before days are counted apart: at the start of a pass and after alone calls.
   virtual void prepare_apart() {}
 
-  /// A run of the day counted on the calling thread, and the end of that day, which writes
-  /// its block.
-  virtual void add_alone(const parsed_run& run) = 0;
-  virtual void end_alone(std::uint32_t day, report_output& out) = 0;
+  /// A new block counted run by run in `slot` (below day_window::most_held), a run of it,
+  /// and its end, which writes the block of day number `day`.
+  virtual void start_alone(int slot) = 0;
+  virtual void add_alone(int slot, const parsed_run& run) = 0;
+  virtual void end_alone(int slot, std::uint32_t day, report_output& out) = 0;
 
  protected:
   ~day_counter() = default;
 };
 
-/// One pass over the master log, each day's block written in log order as soon as the next
-/// day's first run shows the day complete, so that what stands written when a later line
-/// turns out invalid is every block before that line's day. Where the pass is read on the
-/// reader's workers and the output can make its parts apart, whole days go to the same
-/// workers and their blocks are written in their place; otherwise, and for a day too long
-/// to hold, the calling thread counts alone. The output is the same either way.
+/// One pass over the master log, each block written as soon as day_window shows it complete,
+/// in the order of their first runs, so that what stands written when a later line turns out
+/// invalid is every block held but the one of the last run, which the failure cut short.
+/// Where the pass is read on the reader's workers and the output can make its parts apart,
+/// whole blocks go to the same workers and are written in their place; otherwise, and once
+/// the blocks held reach over too many batches, the calling thread counts alone. The output
+/// is the same either way.
 void count_days(master_log_reader& log, const pass_needs& needs, day_counter& days,
                 report_output& out);

@@ -18,7 +18,7 @@ void ordered_output::entry(report_kind kind, const report_entry& entry) {
   held_.push_back(entry);
 }
 
-void ordered_output::pass_on(report_kind kind, double total, bool daily) {
+void ordered_output::pass_on(report_kind kind, hundredths total, bool daily) {
   if (order_.sort != row_sort::classic) {
     std::stable_sort(held_.begin(), held_.end(),
                      [this](const report_entry& a, const report_entry& b) {
@@ -33,18 +33,18 @@ void ordered_output::pass_on(report_kind kind, double total, bool daily) {
     report_entry other;
     for (std::size_t i = shown; i < held_.size(); ++i) {
       runs += held_[i].run_count;
-      other.seconds += held_[i].seconds;
+      other.time += held_[i].time;
       other.costs.add(held_[i].costs);
     }
     other.run_count = static_cast<std::uint32_t>(
         std::min<std::uint64_t>(runs, std::numeric_limits<std::uint32_t>::max()));
-    other.share = daily ? daily_share(other.seconds, total) : overall_share(other.seconds, total);
+    other.share = daily ? daily_share(other.time, total) : overall_share(other.time, total);
     out_.other_entry(kind, other, static_cast<std::uint32_t>(held_.size() - shown));
   }
   held_.clear();
 }
 
-void ordered_output::overall_end(report_kind kind, double total, bool any_run,
+void ordered_output::overall_end(report_kind kind, hundredths total, bool any_run,
                                  std::uint32_t first_day, std::uint32_t last_day) {
   pass_on(kind, total, false);
   out_.overall_end(kind, total, any_run, first_day, last_day);
@@ -55,20 +55,20 @@ void ordered_output::day_start(report_kind kind, std::uint32_t day) {
   out_.day_start(kind, day);
 }
 
-void ordered_output::day_end(report_kind kind, std::uint32_t day, double total) {
+void ordered_output::day_end(report_kind kind, std::uint32_t day, hundredths total) {
   pass_on(kind, total, true);
   out_.day_end(kind, day, total);
 }
 
 void ordered_output::report_end(report_kind kind) { out_.report_end(kind); }
 
-void ordered_output::system_day(std::uint32_t day, double seconds) {
-  out_.system_day(day, seconds);
+void ordered_output::system_day(std::uint32_t day, hundredths on_time) {
+  out_.system_day(day, on_time);
 }
 
-void ordered_output::system_end(bool day_opened, std::uint32_t last_day, double last_day_seconds,
-                                double total) {
-  out_.system_end(day_opened, last_day, last_day_seconds, total);
+void ordered_output::system_end(bool day_opened, std::uint32_t last_day, hundredths last_day_time,
+                                hundredths total) {
+  out_.system_end(day_opened, last_day, last_day_time, total);
 }
 
 void ordered_output::finish() { out_.finish(); }

@@ -24,14 +24,14 @@ class ordered_output final : public report_output {
 
   void report_start(report_kind kind) override;
   void entry(report_kind kind, const report_entry& entry) override;
-  void overall_end(report_kind kind, double total, bool any_run, std::uint32_t first_day,
+  void overall_end(report_kind kind, hundredths total, bool any_run, std::uint32_t first_day,
                    std::uint32_t last_day) override;
   void day_start(report_kind kind, std::uint32_t day) override;
-  void day_end(report_kind kind, std::uint32_t day, double total) override;
+  void day_end(report_kind kind, std::uint32_t day, hundredths total) override;
   void report_end(report_kind kind) override;
-  void system_day(std::uint32_t day, double seconds) override;
-  void system_end(bool day_opened, std::uint32_t last_day, double last_day_seconds,
-                  double total) override;
+  void system_day(std::uint32_t day, hundredths on_time) override;
+  void system_end(bool day_opened, std::uint32_t last_day, hundredths last_day_time,
+                  hundredths total) override;
   bool shows_run_facts() const override { return out_.shows_run_facts(); }
   void finish() override;
   std::unique_ptr<report_output> output_apart(std::string& into) const override;
@@ -39,7 +39,7 @@ class ordered_output final : public report_output {
 
  private:
   // Hands the held entries on in order, cut at the top, with the sum of the rest.
-  void pass_on(report_kind kind, double total, bool daily);
+  void pass_on(report_kind kind, hundredths total, bool daily);
 
   std::unique_ptr<report_output> owned_;  // the output made apart that out_ is, if owned
   report_output& out_;

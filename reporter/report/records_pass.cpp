@@ -10,8 +10,8 @@ void write_records(master_log_reader& log, records_output& out) {
   read_runs(log, needs, [&](const parsed_run& run) {
     program.assign(run.program_name, run.program_name_length);
     arguments.assign(run.argument_string, run.argument_length);
-    out.record(run.start_reading, run.end_reading, run.elapsed, program.c_str(), arguments.c_str(),
-               run.facts);
+    out.record(run.start_reading, run.end_reading, run_time(run.elapsed), program.c_str(),
+               arguments.c_str(), run.facts);
   });
   out.finish();
 }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "reporter/count/hundredths.h"
 #include "reporter/count/run_costs.h"
 
 /// The five reports, in the order in which they run.
@@ -20,7 +21,7 @@ struct report_entry {
   const char* program_name = nullptr;
   const char* argument_string = nullptr;  ///< null for a program entry
   std::uint32_t run_count = 0;
-  double seconds = 0.0;
+  hundredths time;
   double share = 0.0;  ///< percentage of the report's or the day's total, as the text prints it
   run_costs costs;     ///< of its runs that have facts, in a pass that read them
 };
@@ -48,21 +49,21 @@ class report_output {
 
   /// The end of an overall report: its total, the first and last day of the runs it counted
   /// (`any_run` false: no run, and both days are meaningless).
-  virtual void overall_end(report_kind kind, double total, bool any_run, std::uint32_t first_day,
-                           std::uint32_t last_day) = 0;
+  virtual void overall_end(report_kind kind, hundredths total, bool any_run,
+                           std::uint32_t first_day, std::uint32_t last_day) = 0;
 
   /// A daily report's day block; its entries come between the two calls.
   virtual void day_start(report_kind kind, std::uint32_t day) = 0;
-  virtual void day_end(report_kind kind, std::uint32_t day, double total) = 0;
+  virtual void day_end(report_kind kind, std::uint32_t day, hundredths total) = 0;
   /// After a daily report's last day.
   virtual void report_end(report_kind kind) = 0;
 
   /// A day of the system report, once the next day's interval shows it finished.
-  virtual void system_day(std::uint32_t day, double seconds) = 0;
+  virtual void system_day(std::uint32_t day, hundredths on_time) = 0;
   /// The end of the system report: the last day (`day_opened` false: no interval was
-  /// counted, day and seconds are 0) and the total of all days.
-  virtual void system_end(bool day_opened, std::uint32_t last_day, double last_day_seconds,
-                          double total) = 0;
+  /// counted, day and time are 0) and the total of all days.
+  virtual void system_end(bool day_opened, std::uint32_t last_day, hundredths last_day_time,
+                          hundredths total) = 0;
 
   /// Whether the output shows the runs' facts (report_entry::costs), so that the reports'
   /// passes read them; the text reports do not, and pay nothing for them.

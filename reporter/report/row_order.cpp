@@ -15,7 +15,7 @@ bool entry_before(row_sort sort, const report_entry& a, const report_entry& b) {
     case row_sort::classic: return false;
     case row_sort::name: break;
     case row_sort::time:
-      if (a.seconds != b.seconds) return a.seconds > b.seconds;
+      if (a.time != b.time) return a.time > b.time;
       break;
     case row_sort::runs:
       if (a.run_count != b.run_count) return a.run_count > b.run_count;

@@ -8,7 +8,7 @@
 enum class row_sort {
   classic,  ///< as the report gives them: by name overall, by first run in a day block
   name,     ///< by folded program name, then folded arguments
-  time,     ///< most seconds first, equal times by name
+  time,     ///< most time first, equal times by name
   runs,     ///< most runs first, equal counts by name
 };
 

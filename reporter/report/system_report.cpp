@@ -9,8 +9,8 @@
 // any "on" has no interval and is left out. A day goes
 // to the output when an interval of another date comes, the last day at the end.
 void report_system_usage(system_log_reader& log, const report_period& period, report_output& out) {
-  double system_total = 0.0;
-  double day_total = 0.0;
+  hundredths system_total;
+  hundredths day_total;
   std::uint32_t open_day_number = 0;
   bool day_opened = false;  // kept apart from open_day_number: a damaged date may have number 0
   bool on_seen = false;
@@ -25,11 +25,11 @@ void report_system_usage(system_log_reader& log, const report_period& period, re
     const std::uint32_t day = day_number(on.month, on.day, on.year);
     if (day_opened && day != open_day_number) {
       out.system_day(open_day_number, day_total);
-      day_total = 0.0;
+      day_total = hundredths{};
     }
     open_day_number = day;
     day_opened = true;
-    const double interval = zone.true_interval_seconds(log.off_reading(), on);
+    const hundredths interval = zone.true_interval(log.off_reading(), on);
     system_total += interval;
     day_total += interval;
   }

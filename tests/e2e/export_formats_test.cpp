@@ -127,8 +127,8 @@ TEST(export_formats, csv_has_one_row_per_entry_and_system_day) {
 }
 
 // Ten days of runs drawn from a fixed sequence, names and arguments with commas and quotes,
-// and an interval on each day. The seconds are whole quarters, which add up exactly: the text
-// reports truncate their totals to the hundredth, the CSV rounds each row.
+// and an interval on each day. The seconds have any hundredths, most of which no double holds
+// exactly: the totals of the text reports are the exact sums of the CSV's rows all the same.
 struct generated_logs {
   std::string master;
   std::string system;
@@ -150,11 +150,11 @@ generated_logs generate_logs() {
     std::snprintf(reading, sizeof reading, "126 11 %02d", day);
     const std::string date = reading;
     logs.system += "on  " + date + " 08:00:00.00\noff " + date + " " +
-                   std::to_string(10 + day % 8) + ":" + std::to_string(10 + day) + ":07.25\n";
+                   std::to_string(10 + day % 8) + ":" + std::to_string(10 + day) + ":07.29\n";
     const int count = 2 + static_cast<int>(next() % 9);
     for (int i = 0; i < count; ++i, ++logs.runs) {
       std::snprintf(reading, sizeof reading, "%s %02d:%02d:00.00", date.c_str(), 8 + i, i);
-      std::snprintf(seconds, sizeof seconds, "%lu.%02lu", next() % 5000, next() % 4 * 25);
+      std::snprintf(seconds, sizeof seconds, "%lu.%02lu", next() % 5000, next() % 100);
       logs.master +=
           run_record(reading, reading, seconds, programs[next() % 5], arguments[next() % 5]);
     }

@@ -207,14 +207,14 @@ TEST(records, the_page_holds_one_table_of_the_records) {
   logs.write("records.html", page.out);
   const process_result read = run_python(page_rows, {logs.file("records.html")});
   EXPECT_EQ(read.err, "");
-  // Control bytes show as blanks, the byte that is no UTF-8 as U+FFFD; the times are
-  // truncated to the hundredth as in the text reports (10.01 is a little less in binary).
+  // Control bytes show as blanks, the byte that is no UTF-8 as U+FFFD; the times are the
+  // log's hundredths, as in the reports (10.01 is a little less in binary, and shows whole).
   EXPECT_EQ(
       read.out,
       "Start|End|Time|Program|Arguments|Exit status|Signal|User CPU|System CPU|Peak memory\n"
       "1988-01-04T09:12:00.05+00:00|1988-01-04T09:18:40.05+00:00|0:06:40.00|EDIT|REPORT.TXT"
       "|||||\n"
-      "2026-12-24T23:59:59.99+00:00|2026-12-25T00:00:10.00+00:00|0:00:10.00|cc|-o a,b \"q\" x.c"
+      "2026-12-24T23:59:59.99+00:00|2026-12-25T00:00:10.00+00:00|0:00:10.01|cc|-o a,b \"q\" x.c"
       "|||||\n"
       "2026-12-25T00:00:00.00+00:00|2026-12-25T00:00:00.00+00:00|0:00:00.00|ls||||||\n"
       "2026-12-25T10:00:00.00+00:00|2026-12-25T09:59:00.00+00:00|0:-01:00.00|date|-s 10:00"

@@ -187,7 +187,7 @@ TEST(reports, overall_reports_mend_empty_logs_and_zero_totals) {
 }
 
 TEST(reports, daily_reports_group_runs_by_date) {
-  // 5 March and 5 April are two days; 5 March comes back after 6 March.
+  // 5 March and 5 April are two days; 5 April comes back after 6 April and joins its block.
   const std::string log =
       run("88 03 05", "60.00", "EDIT", "letter.txt") +
       run("88 03 05", "30.00", "edit", "LETTER.TXT.bak") +
@@ -204,14 +204,11 @@ TEST(reports, daily_reports_group_runs_by_date) {
        "\tcompiler_driver \n\twas run 1 time and was active for 0:00:30.00 (25.000%)\n"
        "\ttotal usage: 0:02:00.00\n\n"
        "\nFor 5 April 1988:\n"
-       "\tEdit     a\n\twas run 1 time and was active for 0:00:10.00 (100.000%)\n"
-       "\ttotal usage: 0:00:10.00\n\n"
+       "\tEdit     a\n\twas run 2 times and was active for 0:00:05.00 (100.000%)\n"
+       "\ttotal usage: 0:00:05.00\n\n"
        "\nFor 6 April 1988:\n"
        "\tcalc     \n\twas run 1 time and was active for 0:00:20.00 (100.000%)\n"
-       "\ttotal usage: 0:00:20.00\n\n"
-       "\nFor 5 April 1988:\n"
-       "\tEDIT     a\n\twas run 1 time and was active for 0:00:-05.00 (100.000%)\n"
-       "\ttotal usage: 0:00:-05.00\n\n\f",
+       "\ttotal usage: 0:00:20.00\n\n\f",
        "",
        0},
       {"/DP",
@@ -224,14 +221,11 @@ TEST(reports, daily_reports_group_runs_by_date) {
        "\tEDIT     was run 2 times and was active for 0:01:30.00 (75.000%)\n"
        "\ttotal usage: 0:02:00.00\n\n"
        "\nFor 5 April 1988:\n"
-       "\tEDIT     was run 1 time and was active for 0:00:10.00 (100.000%)\n"
-       "\ttotal usage: 0:00:10.00\n\n"
+       "\tEDIT     was run 2 times and was active for 0:00:05.00 (100.000%)\n"
+       "\ttotal usage: 0:00:05.00\n\n"
        "\nFor 6 April 1988:\n"
        "\tcalc     was run 1 time and was active for 0:00:20.00 (100.000%)\n"
-       "\ttotal usage: 0:00:20.00\n\n"
-       "\nFor 5 April 1988:\n"
-       "\tEDIT     was run 1 time and was active for 0:00:-05.00 (100.000%)\n"
-       "\ttotal usage: 0:00:-05.00\n\n\f",
+       "\ttotal usage: 0:00:20.00\n\n\f",
        "",
        0},
   });

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "reporter/count/calendar.h"
@@ -14,11 +17,21 @@ std::uint32_t day_of(int year, int month, int day) {
                     static_cast<std::int16_t>(year - 1900));
 }
 
+// A time of whole seconds.
+hundredths sec(int seconds) { return hundredths{seconds * 100}; }
+
+// Each time of a series in seconds.
+std::vector<double> seconds_of(const std::vector<hundredths>& times) {
+  std::vector<double> seconds;
+  for (const hundredths time : times) seconds.push_back(time.seconds());
+  return seconds;
+}
+
 std::string labels(const std::vector<chart_bar>& bars) {
   std::string text;
   for (const chart_bar& bar : bars) {
-    text +=
-        bar.label + "=" + std::to_string(static_cast<int>(bar.seconds)) + (bar.other ? "* " : " ");
+    text += bar.label + "=" + std::to_string(static_cast<int>(bar.time.seconds())) +
+            (bar.other ? "* " : " ");
   }
   return text;
 }
@@ -31,35 +44,59 @@ std::string joined(const std::vector<std::string>& words) {
 
 TEST(chart_data, top_bars_keep_the_most_time_and_sum_the_rest) {
   std::vector<chart_bar> bars;
-  for (int i = 1; i <= 6; ++i) bars.push_back({"p" + std::to_string(i), i * 10.0});
+  for (int i = 1; i <= 6; ++i) bars.push_back({"p" + std::to_string(i), sec(i * 10)});
   EXPECT_EQ(labels(top_bars(bars, 3, "programs")), "p6=60 p5=50 p4=40 other (3 programs)=60* ");
   // One bar left out would stand alone in "other": it is shown as itself.
   EXPECT_EQ(labels(top_bars(bars, 5, "programs")), "p6=60 p5=50 p4=40 p3=30 p2=20 p1=10 ");
   // Equal times keep the order given.
-  EXPECT_EQ(labels(top_bars({{"b", 5.0}, {"a", 5.0}, {"c", 7.0}}, 10, "tasks")), "c=7 b=5 a=5 ");
+  EXPECT_EQ(labels(top_bars({{"b", sec(5)}, {"a", sec(5)}, {"c", sec(7)}}, 10, "tasks")),
+            "c=7 b=5 a=5 ");
   EXPECT_EQ(labels(top_bars({}, 10, "tasks")), "");
 }
 
 TEST(chart_data, bars_handed_in_one_at_a_time_keep_what_top_bars_keeps) {
-  const std::vector<std::vector<double>> cases = {
+  const std::vector<std::vector<int>> cases = {
       {},
-      {5.0},
+      {5},
       {1, 2, 3, 4},
       {1, 2, 3, 4, 5},        // one bar left out: kept
       {1, 2, 3, 4, 5, 6, 7},  // two left out
       {4, 4, 4, 4, 4, 4, 4},  // equal times: the first ones
       {-3, 9, 0, 9, -1, 2, 9, 8, 9},
   };
-  for (const std::vector<double>& seconds : cases) {
+  for (const std::vector<int>& seconds : cases) {
     std::vector<chart_bar> all;
     top_bars_kept kept(3);
     for (std::size_t i = 0; i < seconds.size(); ++i) {
-      all.push_back({"b" + std::to_string(i), seconds[i]});
-      kept.add(all.back().label, seconds[i]);
+      all.push_back({"b" + std::to_string(i), sec(seconds[i])});
+      kept.add(all.back().label, sec(seconds[i]));
     }
     EXPECT_EQ(labels(kept.bars("tasks")), labels(top_bars(all, 3, "tasks")))
         << seconds.size() << " bars";
   }
+}
+
+// A pair's time is kept in 64 bits while it fits, and the rest beside it: the sums stay exact.
+TEST(chart_data, amounts_beyond_64_bits_add_up_exactly) {
+  column_amounts amounts;
+  const hundredths largest{std::numeric_limits<std::int64_t>::max()};
+  const hundredths beyond{wide_integer{1} << 70};
+  for (const hundredths time : {largest, largest, hundredths{1}, beyond, hundredths{-3}}) {
+    amounts.add(0, 1, time);
+  }
+  amounts.add(7, 1, hundredths{5});
+  amounts.add(0, 2, hundredths{std::numeric_limits<std::int64_t>::min()});
+  amounts.add(0, 2, hundredths{-1});
+  std::map<std::pair<std::int64_t, std::uint32_t>, hundredths> found;
+  amounts.for_each([&](std::int64_t start, std::uint32_t series, hundredths time) {
+    found[{start, series}] = time;
+  });
+  using key = std::pair<std::int64_t, std::uint32_t>;
+  EXPECT_EQ(found.size(), 3u);
+  EXPECT_EQ(found[key(0, 1)], largest + largest + beyond + hundredths{-2});
+  EXPECT_EQ(found[key(7, 1)], hundredths{5});
+  EXPECT_EQ(found[key(0, 2)],
+            hundredths{wide_integer{std::numeric_limits<std::int64_t>::min()} - 1});
 }
 
 TEST(chart_data, the_span_of_the_days_chooses_the_column) {
@@ -73,11 +110,11 @@ TEST(chart_data, the_span_of_the_days_chooses_the_column) {
 
 TEST(chart_data, columns_run_through_the_days_in_calendar_order) {
   const std::vector<day_amount> amounts = {
-      {day_of(2026, 3, 6), "EDIT", 100.0},
-      {day_of(2026, 3, 5), "EDIT", 400.0},
-      {day_of(2026, 3, 5), "CALC", 200.0},
-      {day_of(2026, 3, 6), "EDIT", 50.0},  // the day came back: the same column
-      {day_of(2026, 3, 9), "CALC", 10.0},
+      {day_of(2026, 3, 6), "EDIT", sec(100)},
+      {day_of(2026, 3, 5), "EDIT", sec(400)},
+      {day_of(2026, 3, 5), "CALC", sec(200)},
+      {day_of(2026, 3, 6), "EDIT", sec(50)},  // the day came back: the same column
+      {day_of(2026, 3, 9), "CALC", sec(10)},
   };
   const column_chart chart = columns_by_date("Time by program", amounts, 8, "programs");
   EXPECT_EQ(chart.title, "Time by program per day");
@@ -85,18 +122,18 @@ TEST(chart_data, columns_run_through_the_days_in_calendar_order) {
   EXPECT_EQ(joined(chart.columns), "2026-03-05 2026-03-06 2026-03-07 2026-03-08 2026-03-09");
   EXPECT_EQ(joined(chart.series), "EDIT CALC");
   EXPECT_FALSE(chart.last_series_is_other);
-  ASSERT_EQ(chart.seconds.size(), 2u);
-  EXPECT_EQ(chart.seconds[0], (std::vector<double>{400.0, 150.0, 0.0, 0.0, 0.0}));
-  EXPECT_EQ(chart.seconds[1], (std::vector<double>{200.0, 0.0, 0.0, 0.0, 10.0}));
+  ASSERT_EQ(chart.times.size(), 2u);
+  EXPECT_EQ(seconds_of(chart.times[0]), (std::vector<double>{400.0, 150.0, 0.0, 0.0, 0.0}));
+  EXPECT_EQ(seconds_of(chart.times[1]), (std::vector<double>{200.0, 0.0, 0.0, 0.0, 10.0}));
 }
 
 TEST(chart_data, long_spans_give_weeks_months_or_years) {
   // ISO weeks: 1 January 2026 is a Thursday (week 1 of 2026); 1 January 2027 is a Friday,
   // in week 53 of 2026; 4 January 2027 begins week 1 of 2027.
   const std::vector<day_amount> weekly = {
-      {day_of(2025, 12, 29), "a", 1.0}, {day_of(2026, 1, 4), "a", 2.0},
-      {day_of(2026, 1, 5), "a", 4.0},   {day_of(2027, 1, 1), "a", 8.0},
-      {day_of(2027, 1, 4), "a", 16.0},
+      {day_of(2025, 12, 29), "a", sec(1)}, {day_of(2026, 1, 4), "a", sec(2)},
+      {day_of(2026, 1, 5), "a", sec(4)},   {day_of(2027, 1, 1), "a", sec(8)},
+      {day_of(2027, 1, 4), "a", sec(16)},
   };
   const column_chart weeks = columns_by_date("T", weekly, 8, "tasks");
   EXPECT_EQ(weeks.title, "T per ISO week");
@@ -104,26 +141,26 @@ TEST(chart_data, long_spans_give_weeks_months_or_years) {
   EXPECT_EQ(weeks.columns[0] + " " + weeks.columns[1] + " " + weeks.columns[2],
             "2026-W01 2026-W02 2026-W03");
   EXPECT_EQ(weeks.columns[52] + " " + weeks.columns[53], "2026-W53 2027-W01");
-  const std::vector<double>& week = weeks.seconds[0];
+  const std::vector<double> week = seconds_of(weeks.times[0]);
   EXPECT_EQ((std::vector<double>{week[0], week[1], week[2], week[52], week[53]}),
             (std::vector<double>{3.0, 4.0, 0.0, 8.0, 16.0}));
 
   const column_chart months = columns_by_date("T",
-                                              {{day_of(2020, 1, 31), "a", 1.0},
-                                               {day_of(2020, 1, 1), "a", 1.0},
-                                               {day_of(2026, 12, 1), "a", 1.0}},
+                                              {{day_of(2020, 1, 31), "a", sec(1)},
+                                               {day_of(2020, 1, 1), "a", sec(1)},
+                                               {day_of(2026, 12, 1), "a", sec(1)}},
                                               8, "tasks");
   ASSERT_EQ(months.columns.size(), 7u * 12);
   EXPECT_EQ(months.columns[0] + " " + months.columns[1] + " " + months.columns[83],
             "2020-01 2020-02 2026-12");
-  EXPECT_EQ(months.seconds[0][0], 2.0);
-  EXPECT_EQ(months.seconds[0][83], 1.0);
+  EXPECT_EQ(months.times[0][0], sec(2));
+  EXPECT_EQ(months.times[0][83], sec(1));
 
   // A damaged reading far in the future or before 1900 makes a span of years.
   const column_chart years = columns_by_date("T",
-                                             {{day_of(1988, 1, 4), "a", 1.0},
-                                              {day_of(1826, 5, 1), "a", 1.0},
-                                              {day_of(32000, 1, 1), "a", 1.0}},
+                                             {{day_of(1988, 1, 4), "a", sec(1)},
+                                              {day_of(1826, 5, 1), "a", sec(1)},
+                                              {day_of(32000, 1, 1), "a", sec(1)}},
                                              8, "tasks");
   EXPECT_EQ(joined(years.columns), "1826 1988 32000");
 }
@@ -144,23 +181,23 @@ TEST(chart_data, columns_made_coarser_as_the_days_go_on_keep_every_amount) {
     for (std::int64_t d = first; d < end; ++d) {
       const civil_date date = civil_from_days(d);
       const std::uint32_t day = day_of(static_cast<int>(date.year), date.month, date.day);
-      columns.add(day, 0, 1.0);
-      columns.add(day, static_cast<std::uint32_t>(1 + d % 2), 2.0);
+      columns.add(day, 0, sec(1));
+      columns.add(day, static_cast<std::uint32_t>(1 + d % 2), sec(2));
     }
     const column_chart chart = columns.chart("T", {"one", "even", "odd"}, 8, "tasks");
     SCOPED_TRACE(c.title);
     EXPECT_EQ(chart.title, c.title);
     ASSERT_EQ(chart.columns.size(), c.columns);
-    ASSERT_EQ(chart.seconds.size(), 3u);
-    double sum = 0.0;
-    for (const std::vector<double>& series : chart.seconds) {
-      for (const double seconds : series) sum += seconds;
+    ASSERT_EQ(chart.times.size(), 3u);
+    hundredths sum;
+    for (const std::vector<hundredths>& series : chart.times) {
+      for (const hundredths time : series) sum += time;
     }
-    EXPECT_EQ(sum, 3.0 * static_cast<double>(end - first));
+    EXPECT_EQ(sum, hundredths{300 * (end - first)});
     if (c.years == 40) {
       // 1992 is a leap year: 366 days, one second each for "one".
       EXPECT_EQ(chart.columns[2], "1992");
-      EXPECT_EQ(chart.seconds[2][2], 366.0) << joined(chart.series);
+      EXPECT_EQ(chart.times[2][2], sec(366)) << joined(chart.series);
     }
   }
 }
@@ -168,13 +205,13 @@ TEST(chart_data, columns_made_coarser_as_the_days_go_on_keep_every_amount) {
 TEST(chart_data, series_beyond_the_kept_ones_are_summed_as_other) {
   std::vector<day_amount> amounts;
   for (int i = 0; i < 12; ++i) {
-    amounts.push_back({day_of(2026, 3, 5), "p" + std::to_string(i), 100.0 + i});
-    amounts.push_back({day_of(2026, 3, 6), "p" + std::to_string(i), 1.0});
+    amounts.push_back({day_of(2026, 3, 5), "p" + std::to_string(i), sec(100 + i)});
+    amounts.push_back({day_of(2026, 3, 6), "p" + std::to_string(i), sec(1)});
   }
   const column_chart chart = columns_by_date("T", amounts, 8, "programs");
   EXPECT_EQ(joined(chart.series), "p11 p10 p9 p8 p7 p6 p5 p4 other (4 programs)");
   EXPECT_TRUE(chart.last_series_is_other);
-  EXPECT_EQ(chart.seconds[8], (std::vector<double>{100.0 + 101.0 + 102.0 + 103.0, 4.0}));
+  EXPECT_EQ(seconds_of(chart.times[8]), (std::vector<double>{100.0 + 101.0 + 102.0 + 103.0, 4.0}));
 }
 
 }  // namespace

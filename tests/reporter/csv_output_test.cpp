@@ -42,9 +42,9 @@ TEST(csv_output, writes_the_header_when_no_row_follows) {
   EXPECT_EQ(file.text(),
             "report,date,program,arguments,runs,seconds,share,failures,user_seconds,system_seconds,"
             "max_rss_kib\n");
-  out.overall_end(report_kind::overall_programs, 0.0, false, 0, 0);
+  out.overall_end(report_kind::overall_programs, hundredths{}, false, 0, 0);
   out.report_start(report_kind::system_usage);
-  out.system_end(false, 0, 0.0, 0.0);
+  out.system_end(false, 0, hundredths{}, hundredths{});
   out.finish();
   EXPECT_EQ(file.text(),
             "report,date,program,arguments,runs,seconds,share,failures,user_seconds,system_seconds,"
@@ -56,7 +56,8 @@ TEST(csv_output, keeps_every_byte_of_names_and_arguments_in_quoted_fields) {
   csv_output out(file.get());
   out.report_start(report_kind::daily_tasks);
   out.day_start(report_kind::daily_tasks, sample_day_1());
-  out.entry(report_kind::daily_tasks, {awkward_name(), awkward_arguments(), 3, -1.5, -0.25, {}});
+  out.entry(report_kind::daily_tasks,
+            {awkward_name(), awkward_arguments(), 3, hundredths{-150}, -0.25, {}});
   EXPECT_EQ(file.text(),
             "report,date,program,arguments,runs,seconds,share,failures,user_seconds,system_seconds,"
             "max_rss_kib\n"
@@ -85,7 +86,8 @@ TEST(csv_output, sqlite_imports_the_rows_and_sums_them_to_the_totals) {
   csv_output out(file.get());
   drive_sample_reports(out);
   out.report_start(report_kind::overall_tasks);
-  out.entry(report_kind::overall_tasks, {awkward_name(), awkward_arguments(), 1, 0.0, 0.0, {}});
+  out.entry(report_kind::overall_tasks,
+            {awkward_name(), awkward_arguments(), 1, hundredths{}, 0.0, {}});
   const process_result result = sqlite_on_csv(
       file.text(), "reports",
       "select report, printf('%.2f', sum(seconds)), printf('%d', sum(runs)) from reports "

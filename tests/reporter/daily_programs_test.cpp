@@ -8,6 +8,7 @@
 #include "reporter/count/calendar.h"
 #include "reporter/count/table_builds.h"
 #include "reporter/count/tables.h"
+#include "reporter/output/number_text.h"
 #include "reporter/read/master_log_reader.h"
 #include "reporter/report/report_output.h"
 #include "reporter/report/reports.h"
@@ -23,22 +24,22 @@ class recording_output final : public report_output {
   void report_start(report_kind) override { lines.push_back("start"); }
   void entry(report_kind, const report_entry& entry) override {
     char line[128];
-    std::snprintf(line, sizeof line, "\t%s %u %.2f %.3f", entry.program_name, entry.run_count,
-                  entry.seconds, entry.share);
+    std::snprintf(line, sizeof line, "\t%s %u %s %.3f", entry.program_name, entry.run_count,
+                  format_seconds(entry.time).c_str(), entry.share);
     lines.push_back(line);
   }
   void day_start(report_kind, std::uint32_t day) override { lines.push_back(format_date(day)); }
-  void day_end(report_kind, std::uint32_t, double total) override {
-    char line[64];
-    std::snprintf(line, sizeof line, "\ttotal %.2f", total);
-    lines.push_back(line);
+  void day_end(report_kind, std::uint32_t, hundredths total) override {
+    lines.push_back("\ttotal " + format_seconds(total));
   }
   void report_end(report_kind) override { lines.push_back("end"); }
-  void overall_end(report_kind, double, bool, std::uint32_t, std::uint32_t) override {
+  void overall_end(report_kind, hundredths, bool, std::uint32_t, std::uint32_t) override {
     lines.push_back("overall_end?");
   }
-  void system_day(std::uint32_t, double) override { lines.push_back("system_day?"); }
-  void system_end(bool, std::uint32_t, double, double) override { lines.push_back("system_end?"); }
+  void system_day(std::uint32_t, hundredths) override { lines.push_back("system_day?"); }
+  void system_end(bool, std::uint32_t, hundredths, hundredths) override {
+    lines.push_back("system_end?");
+  }
 };
 
 std::string run_line(const char* day, const char* name, const char* seconds) {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
@@ -93,7 +94,8 @@ std::string run_on(int day, int minute, const std::string& name, const std::stri
 
 // Days of 1 to 23 runs of a few programs (names in two cases, one longer than the 15
 // characters a table keeps), CR LF on some lines, a day of 2500 runs in the middle, and a
-// date that comes back after other days; as lines, so that tests can put others between.
+// date that comes back long after other days; as lines, so that tests can put others
+// between.
 std::vector<std::string> sample_lines() {
   const char* const names[] = {"edit", "EDIT", "cc", "make", "a-program-name-too-long", "vi"};
   const char* const arguments[] = {"", "main.c", "-O2 \"x y\"", "all,install", "a long argument"};
@@ -106,6 +108,20 @@ std::vector<std::string> sample_lines() {
       lines.push_back(run_on(date, minute, names[(day + i) % 6], arguments[(day * 3 + i) % 5],
                              i % 5 == 4 ? "\r\n" : "\n"));
     }
+  }
+  return lines;
+}
+
+// The sample with a run of each day given logged late, after the first run that follows the
+// day's runs, as a run that goes on past midnight is.
+std::vector<std::string> sample_with_late_runs(const std::vector<int>& late_days) {
+  std::vector<std::string> lines = sample_lines();
+  for (const int day : late_days) {
+    const std::string date = run_on(day, 0, "", "").substr(0, 9);
+    auto at = lines.end();
+    while (at != lines.begin() && std::prev(at)->compare(0, 9, date) != 0) --at;
+    if (at != lines.end()) ++at;
+    lines.insert(at, run_on(day, 1439, "late", "job"));
   }
   return lines;
 }
@@ -208,6 +224,73 @@ TEST(daily_reports_on_threads, a_program_the_log_gains_after_the_build_is_counte
       EXPECT_EQ(counted.failure, alone.failure);
       EXPECT_EQ(counted.text, alone.text);
     }
+  }
+}
+
+// A run logged after the next day's first run counts in its own date's block, on every
+// setting: wherever it lies (early, before, in and after the long day, and before a date that
+// came back from long before), with an invalid line just before or after it, and with a
+// program that the log gained after the table's build.
+TEST(days_on_threads, a_run_logged_after_the_next_days_runs_counts_in_its_date) {
+  const temp_dir directory;
+  for (const std::vector<int>& late_days :
+       {std::vector<int>{3}, std::vector<int>{119}, std::vector<int>{120, 150}}) {
+    SCOPED_TRACE("late runs of " + testing::PrintToString(late_days));
+    const std::string path = directory.write("WEXO.UTG", joined(sample_with_late_runs(late_days)));
+    for (const daily which : {daily::tasks, daily::programs}) {
+      const report_result alone = same_on_threads(which, path);
+      EXPECT_EQ(alone.failure.second, 0) << alone.failure.first;
+      for (const char* const heading :
+           {"For 4 January 1988:", "For 8 May 1988:", "For 9 May 1988:", "For 11 June 1988:"}) {
+        const std::size_t first = alone.text.find(heading);
+        EXPECT_NE(first, std::string::npos) << heading;
+        EXPECT_EQ(alone.text.find(heading, first + 1), std::string::npos) << heading;
+      }
+    }
+  }
+
+  // After the date that came back from long before, the late run's date starts anew.
+  const std::vector<std::string> lines = sample_with_late_runs({120, 150, 199});
+  const std::string path = directory.write("WEXO.UTG", joined(lines));
+  for (const daily which : {daily::tasks, daily::programs}) {
+    const report_result alone = same_on_threads(which, path);
+    const std::size_t first = alone.text.find("For 4 Augst 1988:");
+    EXPECT_NE(alone.text.find("For 4 Augst 1988:", first + 1), std::string::npos);
+  }
+
+  for (std::size_t late = 0; late < lines.size(); ++late) {
+    if (lines[late].find("{[late]}") == std::string::npos) continue;
+    for (const std::size_t at : {late, late + 1}) {
+      SCOPED_TRACE("invalid line after " + std::to_string(at) + " records");
+      std::vector<std::string> damaged = lines;
+      damaged.insert(damaged.begin() + static_cast<std::ptrdiff_t>(at), "88 01 04 junk\n");
+      const std::string damaged_path = directory.write("WEXO.UTG", joined(damaged));
+      for (const daily which : {daily::tasks, daily::programs}) {
+        const report_result alone = same_on_threads(which, damaged_path);
+        EXPECT_EQ(alone.failure.second, wexa_exit::invalid_data);
+      }
+    }
+  }
+
+  std::vector<std::string> grown = lines;
+  for (int i = 0; i < 40; ++i) grown.push_back(run_on(260 + i / 10, i, i % 3 ? "cc" : "AAA", ""));
+  grown.push_back(run_on(261, 1439, "AAA", "late"));
+  const auto outcome_on = [&](const reading_settings& settings) {
+    directory.write("WEXO.UTG", joined(lines));
+    const auto programs = std::make_unique<program_table>();
+    master_log_reader log(path, settings);
+    build_program_table(log, *programs);
+    directory.write("WEXO.UTG", joined(grown));
+    return daily_report(daily::programs, path, settings, {}, programs.get());
+  };
+  const report_result alone = outcome_on(one_thread);
+  EXPECT_NE(alone.text.find("\tAAA      was run 4 times"), std::string::npos);
+  for (const reading_settings& settings : threaded) {
+    SCOPED_TRACE(std::to_string(settings.threads) + " threads, chunks of " +
+                 std::to_string(settings.chunk_size));
+    const report_result counted = outcome_on(settings);
+    EXPECT_EQ(counted.failure, alone.failure);
+    EXPECT_EQ(counted.text, alone.text);
   }
 }
 

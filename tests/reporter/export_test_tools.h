@@ -42,6 +42,9 @@ class captured_file {
   std::FILE* file_;
 };
 
+/// A time of whole seconds.
+inline hundredths whole_seconds(std::int64_t seconds) { return hundredths{seconds * 100}; }
+
 /// 5 March 2026 and the day after, as day numbers.
 inline std::uint32_t sample_day_1() { return day_number(3, 5, 126); }
 inline std::uint32_t sample_day_2() { return day_number(3, 6, 126); }
@@ -61,38 +64,43 @@ inline void drive_sample_reports(report_output& out) {
   const std::uint32_t day_1 = sample_day_1();
   const std::uint32_t day_2 = sample_day_2();
   out.report_start(report_kind::overall_tasks);
-  out.entry(report_kind::overall_tasks, {"CALC", "", 1, 200.0, 25.0, {}});
-  out.entry(report_kind::overall_tasks, {"EDIT", "REPORT.TXT", 2, 600.0, 75.0, edit_costs});
-  out.overall_end(report_kind::overall_tasks, 800.0, true, day_1, day_2);
+  out.entry(report_kind::overall_tasks, {"CALC", "", 1, whole_seconds(200), 25.0, {}});
+  out.entry(report_kind::overall_tasks,
+            {"EDIT", "REPORT.TXT", 2, whole_seconds(600), 75.0, edit_costs});
+  out.overall_end(report_kind::overall_tasks, whole_seconds(800), true, day_1, day_2);
 
   out.report_start(report_kind::daily_tasks);
   out.day_start(report_kind::daily_tasks, day_1);
-  out.entry(report_kind::daily_tasks, {"EDIT", "REPORT.TXT", 1, 400.0, 400.0 * 100.0 / 600.0, {}});
-  out.entry(report_kind::daily_tasks, {"CALC", "", 1, 200.0, 200.0 * 100.0 / 600.0, {}});
-  out.day_end(report_kind::daily_tasks, day_1, 600.0);
+  out.entry(report_kind::daily_tasks,
+            {"EDIT", "REPORT.TXT", 1, whole_seconds(400), 400.0 * 100.0 / 600.0, {}});
+  out.entry(report_kind::daily_tasks,
+            {"CALC", "", 1, whole_seconds(200), 200.0 * 100.0 / 600.0, {}});
+  out.day_end(report_kind::daily_tasks, day_1, whole_seconds(600));
   out.day_start(report_kind::daily_tasks, day_2);
-  out.entry(report_kind::daily_tasks, {"EDIT", "report.txt", 1, 200.0, 100.0, {}});
-  out.day_end(report_kind::daily_tasks, day_2, 200.0);
+  out.entry(report_kind::daily_tasks, {"EDIT", "report.txt", 1, whole_seconds(200), 100.0, {}});
+  out.day_end(report_kind::daily_tasks, day_2, whole_seconds(200));
   out.report_end(report_kind::daily_tasks);
 
   out.report_start(report_kind::overall_programs);
-  out.entry(report_kind::overall_programs, {"CALC", nullptr, 1, 200.0, 25.0, {}});
-  out.entry(report_kind::overall_programs, {"EDIT", nullptr, 2, 600.0, 75.0, {}});
-  out.overall_end(report_kind::overall_programs, 800.0, true, day_1, day_2);
+  out.entry(report_kind::overall_programs, {"CALC", nullptr, 1, whole_seconds(200), 25.0, {}});
+  out.entry(report_kind::overall_programs, {"EDIT", nullptr, 2, whole_seconds(600), 75.0, {}});
+  out.overall_end(report_kind::overall_programs, whole_seconds(800), true, day_1, day_2);
 
   out.report_start(report_kind::daily_programs);
   out.day_start(report_kind::daily_programs, day_1);
-  out.entry(report_kind::daily_programs, {"CALC", nullptr, 1, 200.0, 200.0 * 100.0 / 600.0, {}});
-  out.entry(report_kind::daily_programs, {"EDIT", nullptr, 1, 400.0, 400.0 * 100.0 / 600.0, {}});
-  out.day_end(report_kind::daily_programs, day_1, 600.0);
+  out.entry(report_kind::daily_programs,
+            {"CALC", nullptr, 1, whole_seconds(200), 200.0 * 100.0 / 600.0, {}});
+  out.entry(report_kind::daily_programs,
+            {"EDIT", nullptr, 1, whole_seconds(400), 400.0 * 100.0 / 600.0, {}});
+  out.day_end(report_kind::daily_programs, day_1, whole_seconds(600));
   out.day_start(report_kind::daily_programs, day_2);
-  out.entry(report_kind::daily_programs, {"EDIT", nullptr, 1, 200.0, 100.0, {}});
-  out.day_end(report_kind::daily_programs, day_2, 200.0);
+  out.entry(report_kind::daily_programs, {"EDIT", nullptr, 1, whole_seconds(200), 100.0, {}});
+  out.day_end(report_kind::daily_programs, day_2, whole_seconds(200));
   out.report_end(report_kind::daily_programs);
 
   out.report_start(report_kind::system_usage);
-  out.system_day(day_1, 30600.0);
-  out.system_end(true, day_2, 3600.0, 34200.0);
+  out.system_day(day_1, whole_seconds(30600));
+  out.system_end(true, day_2, whole_seconds(3600), whole_seconds(34200));
   out.finish();
 }
 

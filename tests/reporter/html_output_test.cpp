@@ -24,14 +24,17 @@ std::string awkward_page() {
   html_output out(file.get(), report_period{});
   out.report_start(report_kind::daily_tasks);
   out.day_start(report_kind::daily_tasks, sample_day_1());
-  out.entry(report_kind::daily_tasks, {awkward_name(), awkward_arguments(), 2, 90.0, 150.0, {}});
-  out.entry(report_kind::daily_tasks, {"CLOCK", "back", 1, -30.0, -50.0, {}});
-  out.day_end(report_kind::daily_tasks, sample_day_1(), 60.0);
+  out.entry(report_kind::daily_tasks,
+            {awkward_name(), awkward_arguments(), 2, whole_seconds(90), 150.0, {}});
+  out.entry(report_kind::daily_tasks, {"CLOCK", "back", 1, whole_seconds(-30), -50.0, {}});
+  out.day_end(report_kind::daily_tasks, sample_day_1(), whole_seconds(60));
   out.report_end(report_kind::daily_tasks);
   out.report_start(report_kind::overall_tasks);
-  out.entry(report_kind::overall_tasks, {awkward_name(), awkward_arguments(), 2, 90.0, 150.0, {}});
-  out.entry(report_kind::overall_tasks, {"CLOCK", "back", 1, -30.0, -50.0, {}});
-  out.overall_end(report_kind::overall_tasks, 60.0, true, sample_day_1(), sample_day_1());
+  out.entry(report_kind::overall_tasks,
+            {awkward_name(), awkward_arguments(), 2, whole_seconds(90), 150.0, {}});
+  out.entry(report_kind::overall_tasks, {"CLOCK", "back", 1, whole_seconds(-30), -50.0, {}});
+  out.overall_end(report_kind::overall_tasks, whole_seconds(60), true, sample_day_1(),
+                  sample_day_1());
   out.finish();
   return file.text();
 }
@@ -92,7 +95,7 @@ TEST(html_output, the_heading_names_the_first_and_last_day) {
   const auto sample = [](report_output& out) { drive_sample_reports(out); };
   const auto no_run = [](report_output& out) {
     out.report_start(report_kind::overall_programs);
-    out.overall_end(report_kind::overall_programs, 0.0, false, 0, 0);
+    out.overall_end(report_kind::overall_programs, whole_seconds(0), false, 0, 0);
   };
   // A day before 1900 has a wrapped day number, and comes first all the same.
   const auto days_apart = [](report_output& out) {
@@ -100,14 +103,14 @@ TEST(html_output, the_heading_names_the_first_and_last_day) {
     for (const std::uint32_t day :
          {day_number(3, 6, 126), day_number(12, 31, -1), day_number(1, 2, 88)}) {
       out.day_start(report_kind::daily_programs, day);
-      out.day_end(report_kind::daily_programs, day, 0.0);
+      out.day_end(report_kind::daily_programs, day, whole_seconds(0));
     }
     out.report_end(report_kind::daily_programs);
   };
   const auto system_only = [](report_output& out) {
     out.report_start(report_kind::system_usage);
-    out.system_day(day_number(12, 22, 126), 60.0);
-    out.system_end(true, day_number(12, 24, 126), 60.0, 120.0);
+    out.system_day(day_number(12, 22, 126), whole_seconds(60));
+    out.system_end(true, day_number(12, 24, 126), whole_seconds(60), whole_seconds(120));
   };
   const civil_date since{2026, 3, 1};
   const civil_date until{2026, 3, 31};
@@ -179,11 +182,11 @@ TEST(html_output, reports_without_runs_say_so) {
   captured_file file;
   html_output out(file.get(), report_period{});
   out.report_start(report_kind::overall_programs);
-  out.overall_end(report_kind::overall_programs, 0.0, false, 0, 0);
+  out.overall_end(report_kind::overall_programs, whole_seconds(0), false, 0, 0);
   out.report_start(report_kind::daily_programs);
   out.report_end(report_kind::daily_programs);
   out.report_start(report_kind::system_usage);
-  out.system_end(false, 0, 0.0, 0.0);
+  out.system_end(false, 0, hundredths{}, hundredths{});
   out.finish();
   const std::string page = file.text();
   EXPECT_TRUE(holds(page,
@@ -196,7 +199,7 @@ TEST(html_output, reports_without_runs_say_so) {
 
 TEST(html_output, long_labels_are_cut_in_charts_at_a_character) {
   const std::string label = std::string(43, 'x') + "\xc3\xa9\xc3\xa9 and more";
-  const std::string chart = horizontal_bar_chart("T", {{label, 10.0}});
+  const std::string chart = horizontal_bar_chart("T", {{label, whole_seconds(10)}});
   EXPECT_TRUE(holds(chart, ">" + std::string(43, 'x') + "\xc3\xa9\xe2\x80\xa6</text>"));
 }
 
@@ -215,8 +218,8 @@ std::string page_of_days(const std::vector<std::int64_t>& days) {
   for (const std::int64_t days_count : days) {
     const std::uint32_t day = day_at(days_count);
     out.day_start(report_kind::daily_tasks, day);
-    out.entry(report_kind::daily_tasks, {"cc", "x.c", 1, 60.0, 100.0, {}});
-    out.day_end(report_kind::daily_tasks, day, 60.0);
+    out.entry(report_kind::daily_tasks, {"cc", "x.c", 1, whole_seconds(60), 100.0, {}});
+    out.day_end(report_kind::daily_tasks, day, whole_seconds(60));
   }
   out.report_end(report_kind::daily_tasks);
   out.finish();
@@ -282,7 +285,7 @@ TEST(html_output, the_latest_366_days_are_shown_day_by_day_and_the_days_before_p
   EXPECT_TRUE(holds(page, month_sentence));
 }
 
-// A day of `count` tasks t00, t01, ... whose seconds are given by `seconds_of`.
+// A day of `count` tasks t00, t01, ... whose whole seconds are given by `seconds_of`.
 template <typename seconds_function>
 std::string page_of_one_day(int count, seconds_function seconds_of) {
   captured_file file;
@@ -290,7 +293,7 @@ std::string page_of_one_day(int count, seconds_function seconds_of) {
   out.report_start(report_kind::daily_tasks);
   out.day_start(report_kind::daily_tasks, sample_day_1());
   std::vector<std::string> names;
-  double total = 0.0;
+  int total = 0;
   for (int i = 0; i < count; ++i) total += seconds_of(i);
   for (int i = 0; i < count; ++i) {
     char name[16];
@@ -301,11 +304,11 @@ std::string page_of_one_day(int count, seconds_function seconds_of) {
     out.entry(report_kind::daily_tasks, {names[static_cast<std::size_t>(i)].c_str(),
                                          "",
                                          2,
-                                         seconds_of(i),
+                                         whole_seconds(seconds_of(i)),
                                          seconds_of(i) * 100.0 / total,
                                          {}});
   }
-  out.day_end(report_kind::daily_tasks, sample_day_1(), total);
+  out.day_end(report_kind::daily_tasks, sample_day_1(), whole_seconds(total));
   out.report_end(report_kind::daily_tasks);
   out.finish();
   return file.text();
@@ -314,7 +317,7 @@ std::string page_of_one_day(int count, seconds_function seconds_of) {
 TEST(html_output, a_block_lists_its_25_largest_rows_in_their_place_and_other_for_the_rest) {
   // 30 tasks of 1 to 30 minutes, the longest first: t00 to t24 stay, t25 to t29 (15 minutes
   // in all, 5 runs of 2) make "other"; equal times keep the first ones.
-  std::string page = page_of_one_day(30, [](int i) { return 60.0 * (30 - i); });
+  std::string page = page_of_one_day(30, [](int i) { return 60 * (30 - i); });
   EXPECT_TRUE(holds(page, ">t24</td>"));
   EXPECT_FALSE(holds(page, ">t25</td>"));
   EXPECT_TRUE(holds(page,
@@ -329,7 +332,7 @@ TEST(html_output, a_block_lists_its_25_largest_rows_in_their_place_and_other_for
                     "&quot;other&quot; for the rest."));
 
   // The largest rows keep the order the report gave them, wherever they stand.
-  page = page_of_one_day(30, [](int i) { return i % 2 == 0 ? 10.0 : 100.0 + i; });
+  page = page_of_one_day(30, [](int i) { return i % 2 == 0 ? 10 : 100 + i; });
   EXPECT_LT(page.find(">t01</td>"), page.find(">t02</td>"));
   EXPECT_LT(page.find(">t02</td>"), page.find(">t29</td>"));
   EXPECT_EQ(count_of(page, "<tr><td class=\"t\">t"), 25u);
@@ -339,7 +342,7 @@ TEST(html_output, a_block_lists_its_25_largest_rows_in_their_place_and_other_for
   }
 
   // With 26 rows, "other" would hold one: the row is shown itself.
-  page = page_of_one_day(26, [](int i) { return 1.0 + i; });
+  page = page_of_one_day(26, [](int i) { return 1 + i; });
   EXPECT_EQ(count_of(page, "<tr><td class=\"t\">t"), 26u);
   EXPECT_FALSE(holds(page, "<tr class=\"other\">"));
 }
@@ -355,15 +358,15 @@ TEST(html_output, the_days_of_a_month_meet_under_the_table_match_key) {
   const std::uint32_t last = day_at(days_from_civil(2026, 1, 1));
   out.report_start(report_kind::daily_tasks);
   out.day_start(report_kind::daily_tasks, first);
-  out.entry(report_kind::daily_tasks, {"EDIT", "chapter-01.txt", 1, 30.0, 100.0, {}});
-  out.day_end(report_kind::daily_tasks, first, 30.0);
+  out.entry(report_kind::daily_tasks, {"EDIT", "chapter-01.txt", 1, whole_seconds(30), 100.0, {}});
+  out.day_end(report_kind::daily_tasks, first, whole_seconds(30));
   out.day_start(report_kind::daily_tasks, second);
-  out.entry(report_kind::daily_tasks, {"edit", "CHAPTER-01.tex", 2, 60.0, 66.667, {}});
-  out.entry(report_kind::daily_tasks, {"edit", "chapter-02.txt", 1, 30.0, 33.333, {}});
-  out.day_end(report_kind::daily_tasks, second, 90.0);
+  out.entry(report_kind::daily_tasks, {"edit", "CHAPTER-01.tex", 2, whole_seconds(60), 66.667, {}});
+  out.entry(report_kind::daily_tasks, {"edit", "chapter-02.txt", 1, whole_seconds(30), 33.333, {}});
+  out.day_end(report_kind::daily_tasks, second, whole_seconds(90));
   out.day_start(report_kind::daily_tasks, last);
-  out.entry(report_kind::daily_tasks, {"cc", "", 1, 1.0, 100.0, {}});
-  out.day_end(report_kind::daily_tasks, last, 1.0);
+  out.entry(report_kind::daily_tasks, {"cc", "", 1, whole_seconds(1), 100.0, {}});
+  out.day_end(report_kind::daily_tasks, last, whole_seconds(1));
   out.report_end(report_kind::daily_tasks);
   out.report_start(report_kind::daily_programs);
   for (const std::uint32_t day : {first, second, last}) {
@@ -373,10 +376,10 @@ TEST(html_output, the_days_of_a_month_meet_under_the_table_match_key) {
                                                             : "cc",
                                             nullptr,
                                             1,
-                                            10.0,
+                                            whole_seconds(10),
                                             100.0,
                                             {}});
-    out.day_end(report_kind::daily_programs, day, 10.0);
+    out.day_end(report_kind::daily_programs, day, whole_seconds(10));
   }
   out.report_end(report_kind::daily_programs);
   out.finish();
@@ -411,16 +414,16 @@ TEST(html_output, a_month_block_sorts_its_merged_rows_and_cuts_them_at_the_top) 
     const std::uint32_t last = day_at(days_from_civil(2026, 1, 1));
     out.report_start(report_kind::daily_programs);
     out.day_start(report_kind::daily_programs, first);
-    out.entry(report_kind::daily_programs, {"b", nullptr, 1, 50.0, 83.333, {}});
-    out.entry(report_kind::daily_programs, {"a", nullptr, 1, 10.0, 16.667, {}});
-    out.day_end(report_kind::daily_programs, first, 60.0);
+    out.entry(report_kind::daily_programs, {"b", nullptr, 1, whole_seconds(50), 83.333, {}});
+    out.entry(report_kind::daily_programs, {"a", nullptr, 1, whole_seconds(10), 16.667, {}});
+    out.day_end(report_kind::daily_programs, first, whole_seconds(60));
     out.day_start(report_kind::daily_programs, second);
-    out.entry(report_kind::daily_programs, {"a", nullptr, 2, 30.0, 50.0, {}});
-    out.entry(report_kind::daily_programs, {"c", nullptr, 1, 30.0, 50.0, {}});
-    out.day_end(report_kind::daily_programs, second, 60.0);
+    out.entry(report_kind::daily_programs, {"a", nullptr, 2, whole_seconds(30), 50.0, {}});
+    out.entry(report_kind::daily_programs, {"c", nullptr, 1, whole_seconds(30), 50.0, {}});
+    out.day_end(report_kind::daily_programs, second, whole_seconds(60));
     out.day_start(report_kind::daily_programs, last);
-    out.entry(report_kind::daily_programs, {"cc", nullptr, 1, 1.0, 100.0, {}});
-    out.day_end(report_kind::daily_programs, last, 1.0);
+    out.entry(report_kind::daily_programs, {"cc", nullptr, 1, whole_seconds(1), 100.0, {}});
+    out.day_end(report_kind::daily_programs, last, whole_seconds(1));
     out.report_end(report_kind::daily_programs);
     out.finish();
     return file.text();
@@ -471,9 +474,11 @@ TEST(html_output, parts_made_apart_and_replayed_give_the_same_page) {
 TEST(html_output, an_other_row_made_apart_is_replayed_in_its_place) {
   const auto drive = [](report_output& out) {
     out.report_start(report_kind::overall_programs);
-    out.entry(report_kind::overall_programs, {"EDIT", nullptr, 2, 600.0, 75.0, {}});
-    out.other_entry(report_kind::overall_programs, {nullptr, nullptr, 3, 200.0, 25.0, {}}, 2);
-    out.overall_end(report_kind::overall_programs, 800.0, true, sample_day_1(), sample_day_2());
+    out.entry(report_kind::overall_programs, {"EDIT", nullptr, 2, whole_seconds(600), 75.0, {}});
+    out.other_entry(report_kind::overall_programs,
+                    {nullptr, nullptr, 3, whole_seconds(200), 25.0, {}}, 2);
+    out.overall_end(report_kind::overall_programs, whole_seconds(800), true, sample_day_1(),
+                    sample_day_2());
   };
   captured_file direct_file;
   html_output direct(direct_file.get(), report_period{});

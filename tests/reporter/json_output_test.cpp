@@ -29,8 +29,9 @@ std::string awkward_output() {
   json_output out(file.get());
   drive_sample_reports(out);
   out.report_start(report_kind::overall_tasks);
-  out.entry(report_kind::overall_tasks, {awkward_name(), awkward_arguments(), 1, 0.5, 100.0, {}});
-  out.overall_end(report_kind::overall_tasks, 0.5, true, sample_day_1(), sample_day_1());
+  out.entry(report_kind::overall_tasks,
+            {awkward_name(), awkward_arguments(), 1, hundredths{50}, 100.0, {}});
+  out.overall_end(report_kind::overall_tasks, hundredths{50}, true, sample_day_1(), sample_day_1());
   return file.text();
 }
 
@@ -54,7 +55,7 @@ TEST(json_output, an_empty_run_writes_nothing) {
   captured_file file;
   json_output out(file.get());
   out.report_start(report_kind::system_usage);
-  out.system_end(false, 0, 0.0, 0.0);
+  out.system_end(false, 0, hundredths{}, hundredths{});
   out.finish();
   EXPECT_EQ(file.text(), "");
 }

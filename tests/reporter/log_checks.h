@@ -16,6 +16,7 @@
 #include "common/fatal_error.h"
 #include "reporter/count/tables.h"
 #include "reporter/exit_codes.h"
+#include "reporter/output/number_text.h"
 #include "reporter/read/logged_reading.h"
 #include "reporter/read/master_log_reader.h"
 #include "reporter/read/parsed_run.h"
@@ -104,8 +105,9 @@ struct run_line {
 };
 
 /// The run of the name and argument string, cut to what a run record keeps, as a worker
-/// parses it from its line: the fields stand in `line` as "{[name]} {[arguments]}".
-inline parsed_run parsed_run_of(const char* name, const char* arguments, double elapsed,
+/// parses it from its line, `elapsed` in hundredths: the fields stand in `line` as
+/// "{[name]} {[arguments]}".
+inline parsed_run parsed_run_of(const char* name, const char* arguments, std::int64_t elapsed,
                                 run_line& line) {
   const std::size_t name_length = std::min(std::strlen(name), kept_name_length);
   const std::size_t argument_length = std::min(std::strlen(arguments), kept_argument_length);
@@ -146,8 +148,8 @@ inline std::vector<std::string> program_lines(const program_table& programs) {
   std::vector<std::string> lines;
   for (int i = 0; i < programs.size(); ++i) {
     char line[256];
-    std::snprintf(line, sizeof line, "%s|%u|%.2f", programs[i].program_name, programs[i].run_count,
-                  programs[i].active_seconds);
+    std::snprintf(line, sizeof line, "%s|%u|%s", programs[i].program_name, programs[i].run_count,
+                  format_seconds(programs[i].active_time).c_str());
     lines.push_back(line);
   }
   return lines;

@@ -29,7 +29,7 @@ class master_log_reader_test : public testing::Test {
   // record must be valid.
   struct kept_run {
     logged_reading start;
-    double elapsed;
+    std::int64_t elapsed;
     std::string program_name;
     std::string argument_string;
   };
@@ -55,61 +55,61 @@ TEST_F(master_log_reader_test, valid_run_records_are_taken_apart) {
     std::string line;
     std::string start;
     std::string end;
-    double elapsed;
+    std::int64_t elapsed;  // hundredths
     std::string program;
     std::string arguments;
   };
   const std::string readings = "88 01 04 09:12:00.05 88 01 04 09:18:40.05 ";
   const valid_case cases[] = {
-      {edit_record + "\n", "88 1 4 9:12:0.5", "88 1 4 9:18:40.5", 400.0, "EDIT", "REPORT.TXT"},
+      {edit_record + "\n", "88 1 4 9:12:0.5", "88 1 4 9:18:40.5", 40000, "EDIT", "REPORT.TXT"},
       // Zero is a valid elapsed time; a negative one is kept with its sign.
-      {readings + "| 0.00 {[ls]} {[]}\n", "88 1 4 9:12:0.5", "88 1 4 9:18:40.5", 0.0, "ls", ""},
-      {readings + "| -3.50 {[ls]} {[-l]}\n", "88 1 4 9:12:0.5", "88 1 4 9:18:40.5", -3.5, "ls",
+      {readings + "| 0.00 {[ls]} {[]}\n", "88 1 4 9:12:0.5", "88 1 4 9:18:40.5", 0, "ls", ""},
+      {readings + "| -3.50 {[ls]} {[-l]}\n", "88 1 4 9:12:0.5", "88 1 4 9:18:40.5", -350, "ls",
        "-l"},
       // A ']' ends a field, and so does a character followed by '}'.
-      {readings + "| 1.00 {[a]} {[A]B]}\n", "88 1 4 9:12:0.5", "88 1 4 9:18:40.5", 1.0, "a", "A"},
-      {readings + "| 1.00 {[a]} {[x}y]}\n", "88 1 4 9:12:0.5", "88 1 4 9:18:40.5", 1.0, "a", ""},
-      {readings + "| 1.00 {[ab}]} {[cd]}\n", "88 1 4 9:12:0.5", "88 1 4 9:18:40.5", 1.0, "a",
+      {readings + "| 1.00 {[a]} {[A]B]}\n", "88 1 4 9:12:0.5", "88 1 4 9:18:40.5", 100, "a", "A"},
+      {readings + "| 1.00 {[a]} {[x}y]}\n", "88 1 4 9:12:0.5", "88 1 4 9:18:40.5", 100, "a", ""},
+      {readings + "| 1.00 {[ab}]} {[cd]}\n", "88 1 4 9:12:0.5", "88 1 4 9:18:40.5", 100, "a",
        "{[cd"},
       // The line end is "\n" or "\r\n", or the end of the file.
-      {edit_record + "\r\n", "88 1 4 9:12:0.5", "88 1 4 9:18:40.5", 400.0, "EDIT", "REPORT.TXT"},
-      {edit_record, "88 1 4 9:12:0.5", "88 1 4 9:18:40.5", 400.0, "EDIT", "REPORT.TXT"},
+      {edit_record + "\r\n", "88 1 4 9:12:0.5", "88 1 4 9:18:40.5", 40000, "EDIT", "REPORT.TXT"},
+      {edit_record, "88 1 4 9:12:0.5", "88 1 4 9:18:40.5", 40000, "EDIT", "REPORT.TXT"},
       // Fields longer than the record holds are cut; the argument is still found after them.
       {readings + "| 2.00 {[C:/WORDPROC/BIN/WP.EXE]} {[letter]}\n", "88 1 4 9:12:0.5",
-       "88 1 4 9:18:40.5", 2.0, "C:/WORDPROC/BIN", "letter"},
+       "88 1 4 9:18:40.5", 200, "C:/WORDPROC/BIN", "letter"},
       {readings + "| 2.00 {[cat]} {[" + std::string(200, 'x') + "]}\n", "88 1 4 9:12:0.5",
-       "88 1 4 9:18:40.5", 2.0, "cat", std::string(127, 'x')},
+       "88 1 4 9:18:40.5", 200, "cat", std::string(127, 'x')},
       // A field that is not closed ends at the line end, which is not part of it.
-      {readings + "| 2.00 {[edit\n", "88 1 4 9:12:0.5", "88 1 4 9:18:40.5", 2.0, "edit", ""},
-      {readings + "| 2.00 {[edit]} {[a b\r\n", "88 1 4 9:12:0.5", "88 1 4 9:18:40.5", 2.0, "edit",
+      {readings + "| 2.00 {[edit\n", "88 1 4 9:12:0.5", "88 1 4 9:18:40.5", 200, "edit", ""},
+      {readings + "| 2.00 {[edit]} {[a b\r\n", "88 1 4 9:12:0.5", "88 1 4 9:18:40.5", 200, "edit",
        "a b"},
-      {readings + "| 2.00 {[edit]} {[a b", "88 1 4 9:12:0.5", "88 1 4 9:18:40.5", 2.0, "edit",
+      {readings + "| 2.00 {[edit]} {[a b", "88 1 4 9:12:0.5", "88 1 4 9:18:40.5", 200, "edit",
        "a b"},
-      {readings + "| 2.00 {[edit]", "88 1 4 9:12:0.5", "88 1 4 9:18:40.5", 2.0, "edit", ""},
+      {readings + "| 2.00 {[edit]", "88 1 4 9:12:0.5", "88 1 4 9:18:40.5", 200, "edit", ""},
       // A zero byte ends the line's text.
       {readings + "| 2.00 {[ed" + std::string(1, '\0') + "it]} {[x]}\n", "88 1 4 9:12:0.5",
-       "88 1 4 9:18:40.5", 2.0, "ed", ""},
+       "88 1 4 9:18:40.5", 200, "ed", ""},
       // Readings from 2000 on, blanks and leading zeros, signs, and ranges that are not tested.
       {"100 02 29 23:59:59.99 101 01 01 00:00:00.00 | 86400.01 {[x]} {[y]}\n",
-       "100 2 29 23:59:59.99", "101 1 1 0:0:0.0", 86400.01, "x", "y"},
+       "100 2 29 23:59:59.99", "101 1 1 0:0:0.0", 8640001, "x", "y"},
       {"  88   1   4\t9: 12:+0. 5 88 1 4 99:-1:0.0 |  1.5 {[x]} {[]}\n", "88 1 4 9:12:0.5",
-       "88 1 4 99:-1:0.0", 1.5, "x", ""},
+       "88 1 4 99:-1:0.0", 150, "x", ""},
       {"88 13 40 9:0:0.0 88 0 0 9:0:0.0 | 1 {[x]} {[]}\n", "88 13 40 9:0:0.0", "88 0 0 9:0:0.0",
-       1.0, "x", ""},
+       100, "x", ""},
       // A number is read whole, however many digits it has.
       {"88 01 04 09:12:00.055 0088 001 04 09:18:40.05 | 1 {[x]} {[]}\n", "88 1 4 9:12:0.55",
-       "88 1 4 9:18:40.5", 1.0, "x", ""},
+       "88 1 4 9:18:40.5", 100, "x", ""},
       // Numbers beyond 16 bits keep their value modulo 65536.
       {"65624 1 4 65545:0:0.0 88 1 4 40000:0:0.0 | 1 {[x]} {[]}\n", "88 1 4 9:0:0.0",
-       "88 1 4 -25536:0:0.0", 1.0, "x", ""},
+       "88 1 4 -25536:0:0.0", 100, "x", ""},
       // The number after the bar in other decimal forms.
-      {readings + "| 4e2 {[x]} {[]}\n", "88 1 4 9:12:0.5", "88 1 4 9:18:40.5", 400.0, "x", ""},
-      {readings + "|x.25{[x]} {[]}\n", "88 1 4 9:12:0.5", "88 1 4 9:18:40.5", 0.25, "x", ""},
+      {readings + "| 4e2 {[x]} {[]}\n", "88 1 4 9:12:0.5", "88 1 4 9:18:40.5", 40000, "x", ""},
+      {readings + "|x.25{[x]} {[]}\n", "88 1 4 9:12:0.5", "88 1 4 9:18:40.5", 25, "x", ""},
       {readings + "| 00000000001234567890.5 {[x]} {[]}\n", "88 1 4 9:12:0.5", "88 1 4 9:18:40.5",
-       1234567890.5, "x", ""},
-      {readings + "| 0.1 {[x]} {[]}\n", "88 1 4 9:12:0.5", "88 1 4 9:18:40.5", 0.1, "x", ""},
+       123456789050, "x", ""},
+      {readings + "| 0.1 {[x]} {[]}\n", "88 1 4 9:12:0.5", "88 1 4 9:18:40.5", 10, "x", ""},
       // The name field is the first "{[" after the bar, wherever the number ends.
-      {readings + "| 5 junk {[x]} {[]}\n", "88 1 4 9:12:0.5", "88 1 4 9:18:40.5", 5.0, "x", ""},
+      {readings + "| 5 junk {[x]} {[]}\n", "88 1 4 9:12:0.5", "88 1 4 9:18:40.5", 500, "x", ""},
   };
   for (const valid_case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.line));
@@ -289,9 +289,10 @@ TEST_F(master_log_reader_test, first_and_last_day_span_every_pass_and_the_line_c
 // date as read and its day number.
 std::string counted_text(const parsed_run& run, bool task_keys) {
   char text[512];
-  std::snprintf(text, sizeof text, "%.*s %a date %d %d %d day %u program %016llx %016llx %08x",
-                static_cast<int>(run.kept_program_name_length()), run.program_name, run.elapsed,
-                run.start_reading.year, run.start_reading.month, run.start_reading.day,
+  std::snprintf(text, sizeof text, "%.*s %lld date %d %d %d day %u program %016llx %016llx %08x",
+                static_cast<int>(run.kept_program_name_length()), run.program_name,
+                static_cast<long long>(run.elapsed), run.start_reading.year,
+                run.start_reading.month, run.start_reading.day,
                 run.start_day, static_cast<unsigned long long>(run.keys.task.word[0]),
                 static_cast<unsigned long long>(run.keys.task.word[1]), run.keys.program_hash);
   std::string line = text;

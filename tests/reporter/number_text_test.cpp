@@ -118,68 +118,71 @@ TEST(number_text, fixed3_rounds_like_printf) {
   EXPECT_EQ(mismatches, 0);
 }
 
-TEST(number_text, durations_match_their_printf_form) {
-  const double special[] = {60.0,
-                            120.0,
-                            -3600.0,
-                            7200.0,
-                            0x1p52,
-                            -0x1p52 - 2,
-                            std::nextafter(60.0, 0.0),
-                            std::nextafter(3600.0, 0.0),
-                            std::nextafter(3600.0, 1e9),
-                            std::nextafter(-7200.0, 0.0),
-                            0.0,
-                            -0.0,
-                            0.004,
-                            59.999,
-                            3599.99,
-                            3600.0,
-                            -0.5,
-                            -3725.5,
-                            1.44e8,
-                            4e18,
-                            -4e18,
-                            1e300,
-                            std::numeric_limits<double>::max(),
-                            -std::numeric_limits<double>::max(),
-                            std::numeric_limits<double>::infinity(),
-                            -std::numeric_limits<double>::infinity(),
-                            std::nan("")};
-  for (const double value : special) {
-    EXPECT_EQ(format_duration(value), printf_duration(value)) << value;
-  }
+// Where the seconds are a double exactly (whole quarters of a second), the duration prints
+// as the fields of the double always printed: negative times included, with their negative
+// minutes and seconds and the hundredths above the second below.
+TEST(number_text, durations_of_exact_doubles_keep_their_printf_form) {
   int mismatches = 0;
-  for (const double value : sample_values()) {
-    if (format_duration(value) != printf_duration(value) && ++mismatches <= 10) {
-      ADD_FAILURE() << format_duration(value) << " for " << printf_duration(value);
+  for (std::int64_t count = -1500000; count <= 1500000; count += 25) {
+    const std::string text = format_duration(hundredths{count});
+    const std::string expected = printf_duration(static_cast<double>(count) / 100.0);
+    if (text != expected && ++mismatches <= 10) {
+      ADD_FAILURE() << text << " for " << expected << " (" << count << " hundredths)";
     }
   }
   EXPECT_EQ(mismatches, 0);
 }
 
-TEST(duration, prints_each_field_truncated_from_the_seconds) {
+TEST(duration, prints_each_field_of_the_exact_hundredths) {
   struct printed {
-    double seconds;
+    wide_integer hundredths;
     const char* text;
   };
-  for (const printed& p :
-       {printed{3725.5, "1:02:05.50"}, printed{90061.0, "25:01:01.00"}, printed{0.0, "0:00:00.00"},
-        printed{-0.0, "0:00:00.00"}, printed{0.29, "0:00:00.28"}, printed{59.999, "0:00:59.99"},
-        printed{-90.5, "0:-01:-30.50"}, printed{-7200.25, "-2:00:00.75"},
-        printed{3599.99, "0:59:59.98"}, printed{40000.0 * 3600, "40000:00:00.00"},
-        printed{32768.0 * 3600 + 61.5, "32768:01:01.50"},
-        printed{1e6 * 3600 * 1000, "1000000000:00:00.00"}}) {
-    EXPECT_EQ(format_duration(p.seconds), p.text) << p.seconds;
+  const wide_integer largest = largest_wide_integer;
+  for (const printed& p : {
+           printed{372550, "1:02:05.50"},
+           printed{9006100, "25:01:01.00"},
+           printed{0, "0:00:00.00"},
+           // The figures whose doubles lie just below them print as they are written.
+           printed{513, "0:00:05.13"},
+           printed{29, "0:00:00.29"},
+           printed{359999, "0:59:59.99"},
+           printed{5999, "0:00:59.99"},
+           printed{-9050, "0:-01:-30.50"},
+           printed{-720025, "-2:00:00.75"},
+           printed{-513, "0:00:-05.87"},
+           printed{-1, "0:00:00.99"},
+           printed{wide_integer{40000} * 360000, "40000:00:00.00"},
+           printed{wide_integer{32768} * 360000 + 6150, "32768:01:01.50"},
+           // Beyond 64 bits, and the largest sum there can be.
+           printed{wide_integer{1000000000000000000} * 36000000 + 12345,
+                   "100000000000000000000:02:03.45"},
+           printed{largest, "472614398501303421476909176988566:57:37.27"},
+           printed{-largest, "-472614398501303421476909176988566:-57:-37.73"},
+       }) {
+    EXPECT_EQ(format_duration(hundredths{p.hundredths}), p.text) << p.text;
   }
+  EXPECT_LE(format_duration(hundredths{-largest}).size(), longest_duration);
 }
 
-TEST(duration, values_without_a_size_print_without_reading_past_a_field) {
-  EXPECT_EQ(format_duration(std::numeric_limits<double>::infinity()), "inf:00:00.00");
-  EXPECT_EQ(format_duration(-std::numeric_limits<double>::infinity()), "-inf:00:00.00");
-  EXPECT_EQ(format_duration(std::nan("")), "nan:00:00.00");
-  const std::string huge = format_duration(std::numeric_limits<double>::max());
-  EXPECT_EQ(huge.size(), 305u + 9u) << huge;
+TEST(duration, seconds_print_with_two_exact_decimals) {
+  struct printed {
+    wide_integer hundredths;
+    const char* text;
+  };
+  const wide_integer largest = largest_wide_integer;
+  for (const printed& p : {
+           printed{0, "0.00"},
+           printed{513, "5.13"},
+           printed{29, "0.29"},
+           printed{-5, "-0.05"},
+           printed{-150, "-1.50"},
+           printed{100000000000000, "1000000000000.00"},
+           printed{largest, "1701411834604692317316873037158841057.27"},
+           printed{-largest, "-1701411834604692317316873037158841057.27"},
+       }) {
+    EXPECT_EQ(format_seconds(hundredths{p.hundredths}), p.text) << p.text;
+  }
 }
 
 TEST(duration, whole_hundredths_print_exactly) {

@@ -67,13 +67,43 @@ bool read_reading(const char*& at, logged_reading& r) {
   return false;
 }
 
-// A decimal floating-point number after white space: its form is checked here and its text
-// converted by strtod. Infinite values are refused.
-bool read_elapsed(const char*& at, double& value) {
+// The hundredths of a number's text without its sign, worked out on the text: the digits
+// with the point moved two places on (and by the exponent), the ones before the point taken
+// as a whole number, and one added when the first one after it is 5 or more.
+std::int64_t hundredths_of(const std::string& number) {
+  const std::size_t e = number.find_first_of("eE");
+  const std::string mantissa = number.substr(0, e);
+  long exponent = 0;
+  if (e != std::string::npos) {
+    const std::string power = number.substr(e + 1);
+    const bool negative = power[0] == '-';
+    for (const char c : power) {
+      if (is_digit(c) && exponent < 1000000) exponent = exponent * 10 + (c - '0');
+    }
+    if (negative) exponent = -exponent;
+  }
+  const std::size_t point = mantissa.find('.');
+  std::string digits = mantissa;
+  if (point != std::string::npos) digits.erase(point, 1);
+  if (digits.find_first_not_of('0') == std::string::npos) return 0;
+  const long whole = static_cast<long>(point == std::string::npos ? mantissa.size() : point);
+  const long kept = whole + exponent + 2;
+  if (kept < 0) return 0;
+  const auto cut = static_cast<std::size_t>(kept);
+  if (cut >= digits.size()) return std::stoll(digits + std::string(cut - digits.size(), '0'));
+  const std::int64_t before = cut == 0 ? 0 : std::stoll(digits.substr(0, cut));
+  return before + (digits[cut] >= '5' ? 1 : 0);
+}
+
+// A decimal floating-point number after white space: its form is checked here, its text
+// converted by strtod to check its range (infinite values and magnitudes above 10^10 are
+// refused), and its hundredths taken from the text.
+bool read_elapsed(const char*& at, std::int64_t& hundredths) {
   const char* p = at;
   while (is_space(*p)) ++p;
   const char* const start = p;
   if (*p == '+' || *p == '-') ++p;
+  const char* const unsigned_start = p;
   int digits = 0;
   for (; is_digit(*p); ++p) ++digits;
   if (*p == '.') {
@@ -94,7 +124,8 @@ bool read_elapsed(const char*& at, double& value) {
   if (end != number.c_str() + number.size() || !std::isfinite(read) || std::fabs(read) > 1e10) {
     return false;
   }
-  value = read;
+  const std::int64_t magnitude = hundredths_of(std::string(unsigned_start, p));
+  hundredths = *start == '-' ? -magnitude : magnitude;
   at = p;
   return true;
 }
@@ -194,11 +225,10 @@ std::string reading_outcome(bool accepted, const logged_reading& r, const char* 
   return text_of(r) + " ending at " + std::to_string(end - text);
 }
 
-// What a run record scan gave, as text; the elapsed seconds exactly, sign of zero included.
+// What a run record scan gave, as text; the elapsed hundredths.
 std::string record_outcome(bool accepted, const run_record_parts& parts, const char* line) {
   if (!accepted) return "rejected";
-  char elapsed[64];
-  std::snprintf(elapsed, sizeof elapsed, "%a", parts.elapsed);
+  const std::string elapsed = std::to_string(parts.elapsed);
   return text_of(parts.start_reading) + ", " + text_of(parts.end_reading) + ", " + elapsed +
          ", name at " + std::to_string(parts.program_name - line) + " length " +
          std::to_string(parts.program_name_length) + ", arguments at " +
@@ -211,10 +241,10 @@ std::string counted_outcome(bool accepted, const run_record_parts& parts, const 
                             bool argument_length) {
   if (!accepted) return "rejected";
   char text[160];
-  std::snprintf(text, sizeof text, "start %d %d %d, %a, name at %td length %zu, arguments at %td",
+  std::snprintf(text, sizeof text, "start %d %d %d, %lld, name at %td length %zu, arguments at %td",
                 parts.start_reading.year, parts.start_reading.month, parts.start_reading.day,
-                parts.elapsed, parts.program_name - line, parts.program_name_length,
-                parts.argument_string - line);
+                static_cast<long long>(parts.elapsed), parts.program_name - line,
+                parts.program_name_length, parts.argument_string - line);
   return text + (argument_length ? " length " + std::to_string(parts.argument_string_length)
                                  : std::string());
 }
@@ -359,13 +389,12 @@ TEST(record_scanning, the_reference_takes_lines_apart_by_the_field_rules) {
   };
   const record_case cases[] = {
       {"88 03 14 09:15:02.31 88 03 14 09:22:40.06 | 457.75 {[edit]} {[report.txt]}",
-       "88 3 14 9:15:2.31, 88 3 14 9:22:40.6, 457.75, [edit], [report.txt]"},
+       "88 3 14 9:15:2.31, 88 3 14 9:22:40.6, 45775, [edit], [report.txt]"},
       {"100 01 01 00:00:01.93 126 10 29 18:47:36.99 | -3.50 {[a]B]} {[x}y]}",
-       "100 1 1 0:0:1.93, 126 10 29 18:47:36.99, -3.5, [a], [{[]"},
+       "100 1 1 0:0:1.93, 126 10 29 18:47:36.99, -350, [a], [{[]"},
       {"65624 1 -4 65545:0:0.0 88 1 4 40000:0:+0. 00 |  1e1 {[}a}b]} {[c]}",
-       "88 1 -4 9:0:0.0, 88 1 4 -25536:0:0.0, 10, [}], [ {[c]"},
-      {"88 1 4 9:0:0.0 88 1 4 9:0:0.0 x|y.5e {[ab",
-       "88 1 4 9:0:0.0, 88 1 4 9:0:0.0, 0.5, [ab], []"},
+       "88 1 -4 9:0:0.0, 88 1 4 -25536:0:0.0, 1000, [}], [ {[c]"},
+      {"88 1 4 9:0:0.0 88 1 4 9:0:0.0 x|y.5e {[ab", "88 1 4 9:0:0.0, 88 1 4 9:0:0.0, 50, [ab], []"},
       {"88 1 4 9:0:0.0 88 1 4 9:0:0.0 | 1 {[]} {[x]}", ""},
       {"88 1 4 9:0:0.0 88 1 4 9 :0:0.0 | 1 {[x]} {[x]}", ""},
       {"88 1 4 9:0:0.0 88 1 4 9:0:0.0 | 1e999 {[x]} {[x]}", ""},
@@ -378,13 +407,60 @@ TEST(record_scanning, the_reference_takes_lines_apart_by_the_field_rules) {
     run_record_parts parts;
     std::string found;
     if (reference::read_run_record(c.line.c_str(), parts)) {
-      char elapsed[32];
-      std::snprintf(elapsed, sizeof elapsed, "%g", parts.elapsed);
+      const std::string elapsed = std::to_string(parts.elapsed);
       found = text_of(parts.start_reading) + ", " + text_of(parts.end_reading) + ", " + elapsed +
               ", [" + std::string(parts.program_name, parts.program_name_length) + "], [" +
               std::string(parts.argument_string, parts.argument_string_length) + "]";
     }
     EXPECT_EQ(found, c.parts) << c.line;
+  }
+}
+
+// The elapsed seconds become hundredths once, from the decimal text: the nearest, a half
+// away from zero, whatever binary fraction the text would be as a double.
+TEST(record_scanning, elapsed_seconds_are_kept_as_the_nearest_hundredths) {
+  struct elapsed_case {
+    const char* number;
+    std::int64_t hundredths;
+  };
+  const elapsed_case cases[] = {
+      {"5.13", 513},
+      {"0.29", 29},
+      {"-5.13", -513},
+      {"0.00", 0},
+      {"-0.00", 0},
+      {"9999999.99", 999999999},
+      {"0.125", 13},
+      {"-0.125", -13},
+      {"1.005", 101},
+      {"0.004999", 0},
+      {"0.005", 1},
+      {"2.675", 268},
+      {"4e2", 40000},
+      {"5e-3", 1},
+      {"4.9e-3", 0},
+      {"1.5E+1", 1500},
+      {"1e-400", 0},
+      {"0e99999999999", 0},
+      {".5", 50},
+      {"5.", 500},
+      {"10000000000", 1000000000000},
+      {"-9999999999.995", -1000000000000},
+      {"00000000001234567890.5", 123456789050},
+      {"0.1234567890123456789012345", 12},
+  };
+  for (const elapsed_case& c : cases) {
+    const std::string line = std::string("126 03 05 09:00:00.00 126 03 05 09:00:05.13 | ") +
+                             c.number + " {[make]} {[all]}";
+    const scan_buffer buffer(line, '9');
+    for (const record_scanner& scanner : record_scanners) {
+      run_record_parts parts;
+      ASSERT_TRUE(scanner.scan(buffer.text(), parts)) << scanner.name << " " << c.number;
+      EXPECT_EQ(parts.elapsed, c.hundredths) << scanner.name << " " << c.number;
+    }
+    run_record_parts reference_parts;
+    ASSERT_TRUE(reference::read_run_record(buffer.text(), reference_parts)) << c.number;
+    EXPECT_EQ(reference_parts.elapsed, c.hundredths) << "reference " << c.number;
   }
 }
 

@@ -18,12 +18,12 @@ const char central_european_time[] = "CET-1";
 void drive_sample_records(records_output& out) {
   const run_facts all{0u, std::nullopt, 125, 40, 2048u};
   const run_facts signalled{std::nullopt, 9u, std::nullopt, std::nullopt, 512u};
-  out.record(logged_at(2026, 12, 24, 9, 3, 38, 32), logged_at(2026, 12, 24, 9, 10, 18, 32), 400.0,
-             "EDIT", "REPORT.TXT", &all);
-  out.record(logged_at(2026, 12, 24, 23, 59, 59, 99), logged_at(2026, 12, 25, 0, 0, 1, 4), 1.05,
-             awkward_name(), awkward_arguments(), &signalled);
-  out.record(logged_at(2026, 12, 25, 8, 0, 0, 0), logged_at(2026, 12, 25, 8, 0, 2, 0), 2.0, "cc",
-             "x.c", nullptr);
+  out.record(logged_at(2026, 12, 24, 9, 3, 38, 32), logged_at(2026, 12, 24, 9, 10, 18, 32),
+             whole_seconds(400), "EDIT", "REPORT.TXT", &all);
+  out.record(logged_at(2026, 12, 24, 23, 59, 59, 99), logged_at(2026, 12, 25, 0, 0, 1, 4),
+             hundredths{105}, awkward_name(), awkward_arguments(), &signalled);
+  out.record(logged_at(2026, 12, 25, 8, 0, 0, 0), logged_at(2026, 12, 25, 8, 0, 2, 0),
+             whole_seconds(2), "cc", "x.c", nullptr);
   out.finish();
 }
 

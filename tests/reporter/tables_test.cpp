@@ -72,14 +72,14 @@ TEST(folded_compare, limited_form_looks_at_the_first_n_bytes) {
 
 class tables : public testing::Test {
  protected:
-  // The run as the master log reader would hand it on.
-  void set_run(const char* name, const char* arguments, double elapsed) {
+  // The run as the master log reader would hand it on, of `elapsed` hundredths.
+  void set_run(const char* name, const char* arguments, std::int64_t elapsed) {
     run_ = parsed_run_of(name, arguments, elapsed, line_);
   }
 
   // Position of the name in the program table, as find_entry gives it for a run of it.
   int find_entry(const char* name) {
-    set_run(name, "", 0.0);
+    set_run(name, "", 0);
     return programs_.find_entry(run_);
   }
 
@@ -87,8 +87,9 @@ class tables : public testing::Test {
     std::vector<std::string> lines;
     for (int i = 0; i < tasks_.size(); ++i) {
       char line[256];
-      std::snprintf(line, sizeof line, "%s|%s|%u|%.2f", tasks_[i].program_name,
-                    tasks_[i].argument_string, tasks_[i].run_count, tasks_[i].active_seconds);
+      std::snprintf(line, sizeof line, "%s|%s|%u|%s", tasks_[i].program_name,
+                    tasks_[i].argument_string, tasks_[i].run_count,
+                    format_seconds(tasks_[i].active_time).c_str());
       lines.push_back(line);
     }
     return lines;
@@ -111,21 +112,21 @@ class tables : public testing::Test {
 };
 
 TEST_F(tables, runs_share_an_entry_by_folded_name_and_first_ten_argument_characters) {
-  set_run("EDIT", "REPORT.TXT", 400.0);
+  set_run("EDIT", "REPORT.TXT", 40000);
   tasks_.add_run(run_);
-  set_run("CALC", "", 200.0);
+  set_run("CALC", "", 20000);
   tasks_.add_run(run_);
-  set_run("edit", "report.txt", 200.0);
+  set_run("edit", "report.txt", 20000);
   tasks_.add_run(run_);
-  set_run("Edit", "Report.TXT.bak", 5.5);  // agrees in the first 10 characters
+  set_run("Edit", "Report.TXT.bak", 550);  // agrees in the first 10 characters
   tasks_.add_run(run_);
-  set_run("EDIT", "REPORT.TX", 1.0);  // differs within them: shorter
+  set_run("EDIT", "REPORT.TX", 100);  // differs within them: shorter
   tasks_.add_run(run_);
-  set_run("EDIT", "", 2.0);
+  set_run("EDIT", "", 200);
   tasks_.add_run(run_);
-  set_run("EDITOR", "REPORT.TXT", 3.0);
+  set_run("EDITOR", "REPORT.TXT", 300);
   tasks_.add_run(run_);
-  set_run("calc", "", -50.0);
+  set_run("calc", "", -5000);
   tasks_.add_run(run_);
 
   EXPECT_EQ(task_lines(), (std::vector<std::string>{"EDIT|REPORT.TXT|3|605.50", "CALC||2|150.00",
@@ -133,7 +134,7 @@ TEST_F(tables, runs_share_an_entry_by_folded_name_and_first_ten_argument_charact
                                                     "EDITOR|REPORT.TXT|1|3.00"}));
 
   for (const char* name : {"EDIT", "CALC", "edit", "Edit", "EDIT", "EDIT", "EDITOR", "calc"}) {
-    set_run(name, "ignored", 1.0);
+    set_run(name, "ignored", 100);
     programs_.add_run(run_);
   }
   EXPECT_EQ(program_lines(programs_),
@@ -141,12 +142,12 @@ TEST_F(tables, runs_share_an_entry_by_folded_name_and_first_ten_argument_charact
 }
 
 TEST_F(tables, compare_tasks_orders_by_name_then_whole_argument_string) {
-  task_entry calc{const_cast<char*>("CALC"), const_cast<char*>(""), 1, 0.0, {}};
-  task_entry edit_empty{const_cast<char*>("edit"), const_cast<char*>(""), 1, 0.0, {}};
-  task_entry edit_long{const_cast<char*>("EDIT"), const_cast<char*>("abcdefghijK"), 1, 0.0, {}};
-  task_entry edit_short{const_cast<char*>("Edit"), const_cast<char*>("abcdefghi"), 1, 0.0, {}};
-  task_entry a_b{const_cast<char*>("A_B"), const_cast<char*>("z"), 1, 0.0, {}};
-  task_entry aab{const_cast<char*>("aab"), const_cast<char*>("a"), 1, 0.0, {}};
+  task_entry calc{const_cast<char*>("CALC"), const_cast<char*>(""), 1, {}, {}};
+  task_entry edit_empty{const_cast<char*>("edit"), const_cast<char*>(""), 1, {}, {}};
+  task_entry edit_long{const_cast<char*>("EDIT"), const_cast<char*>("abcdefghijK"), 1, {}, {}};
+  task_entry edit_short{const_cast<char*>("Edit"), const_cast<char*>("abcdefghi"), 1, {}, {}};
+  task_entry a_b{const_cast<char*>("A_B"), const_cast<char*>("z"), 1, {}, {}};
+  task_entry aab{const_cast<char*>("aab"), const_cast<char*>("a"), 1, {}, {}};
   const std::vector<const task_entry*> ascending = {&a_b,        &aab,        &calc,
                                                     &edit_empty, &edit_short, &edit_long};
   for (std::size_t i = 0; i < ascending.size(); ++i) {
@@ -155,8 +156,8 @@ TEST_F(tables, compare_tasks_orders_by_name_then_whole_argument_string) {
       EXPECT_EQ(sign(compare_tasks(*ascending[i], *ascending[j])), expected) << i << " " << j;
     }
   }
-  program_entry upper{const_cast<char*>("AAB"), 1, 0.0, {}};
-  program_entry underscore{const_cast<char*>("a_b"), 1, 0.0, {}};
+  program_entry upper{const_cast<char*>("AAB"), 1, {}, {}};
+  program_entry underscore{const_cast<char*>("a_b"), 1, {}, {}};
   EXPECT_LT(compare_programs(underscore, upper), 0);
   EXPECT_GT(compare_programs(upper, underscore), 0);
 }
@@ -165,16 +166,16 @@ TEST_F(tables, the_task_table_holds_8192_entries_and_the_next_new_task_is_out_of
   char arguments[16];
   for (int i = 0; i < task_table_size; ++i) {
     std::snprintf(arguments, sizeof arguments, "%05d", i);
-    set_run("prog", arguments, 1.0);
+    set_run("prog", arguments, 100);
     tasks_.add_run(run_);
   }
   ASSERT_EQ(tasks_.size(), task_table_size);
 
-  set_run("PROG", "08191", 2.0);  // an existing task still counts at the limit
+  set_run("PROG", "08191", 200);  // an existing task still counts at the limit
   tasks_.add_run(run_);
   EXPECT_EQ(tasks_[8191].run_count, 2u);
 
-  set_run("prog", "08192", 1.0);
+  set_run("prog", "08192", 100);
   expect_out_of_memory([&] { tasks_.add_run(run_); });
   EXPECT_EQ(tasks_.size(), task_table_size);
 
@@ -188,16 +189,16 @@ TEST_F(tables, the_program_table_holds_4096_entries_and_the_next_new_program_is_
   char name[16];
   for (int i = 0; i < program_table_size; ++i) {
     std::snprintf(name, sizeof name, "p%04d", i);
-    set_run(name, "", 1.0);
+    set_run(name, "", 100);
     programs_.add_run(run_);
   }
   ASSERT_EQ(programs_.size(), program_table_size);
 
-  set_run("P0000", "x", 1.0);
+  set_run("P0000", "x", 100);
   programs_.add_run(run_);
   EXPECT_EQ(programs_[0].run_count, 2u);
 
-  set_run("p4096", "", 1.0);
+  set_run("p4096", "", 100);
   expect_out_of_memory([&] { programs_.add_run(run_); });
   expect_out_of_memory([&] { find_entry("zzz"); });
   EXPECT_EQ(programs_.size(), program_table_size);
@@ -205,7 +206,7 @@ TEST_F(tables, the_program_table_holds_4096_entries_and_the_next_new_program_is_
   // existing one.
   EXPECT_FALSE(programs_.try_add_run(run_));
   EXPECT_EQ(programs_.size(), program_table_size);
-  set_run("P0001", "", 1.0);
+  set_run("P0001", "", 100);
   EXPECT_TRUE(programs_.try_add_run(run_));
   EXPECT_EQ(programs_[1].run_count, 2u);
   EXPECT_EQ(find_entry("p4095"), 4095);
@@ -213,7 +214,7 @@ TEST_F(tables, the_program_table_holds_4096_entries_and_the_next_new_program_is_
 
 TEST_F(tables, find_entry_finds_every_name_and_inserts_a_missing_one_in_order) {
   for (const char* name : {"A_B", "AAB", "calc", "EDIT", "wc"}) {
-    set_run(name, "", 10.0);
+    set_run(name, "", 1000);
     programs_.add_run(run_);
   }
   EXPECT_EQ(find_entry("a_b"), 0);
@@ -229,16 +230,16 @@ TEST_F(tables, find_entry_finds_every_name_and_inserts_a_missing_one_in_order) {
             (std::vector<std::string>{"@|0|0.00", "A_B|1|10.00", "AAB|1|10.00", "calc|1|10.00",
                                       "Date|0|0.00", "EDIT|1|10.00", "wc|1|10.00", "zip|0|0.00"}));
   EXPECT_EQ(find_entry("date"), 4);
-  set_run("ZIP", "x", 1.0);
+  set_run("ZIP", "x", 100);
   EXPECT_EQ(programs_.find_entry(run_), 7);  // a run's name is found as the name alone
 
   // Adding after an insertion finds the entries at their new places.
-  set_run("edit", "", 1.0);
+  set_run("edit", "", 100);
   programs_.add_run(run_);
-  set_run("DATE", "", 2.0);
+  set_run("DATE", "", 200);
   programs_.add_run(run_);
   EXPECT_EQ(programs_[5].run_count, 2u);
-  EXPECT_EQ(programs_[4].active_seconds, 2.0);
+  EXPECT_EQ(programs_[4].active_time, hundredths{200});
   EXPECT_EQ(programs_.size(), 8);
 
   programs_.clear_usage();
@@ -257,10 +258,10 @@ TEST_F(tables, find_entry_in_an_empty_table_makes_the_first_entry) {
 TEST_F(tables, entries_keep_the_longest_name_and_argument_string_whole) {
   const std::string name = "ABCDEFGHIJKLMNO";
   const std::string arguments = std::string(120, 'a') + "bcdefgh";
-  set_run(name.c_str(), (arguments + "ijk").c_str(), 1.0);
+  set_run(name.c_str(), (arguments + "ijk").c_str(), 100);
   tasks_.add_run(run_);
   programs_.add_run(run_);
-  set_run("abcdefghijklmno", (std::string(10, 'A') + "x").c_str(), 2.0);
+  set_run("abcdefghijklmno", (std::string(10, 'A') + "x").c_str(), 200);
   tasks_.add_run(run_);
   programs_.add_run(run_);
   EXPECT_EQ(task_lines(), (std::vector<std::string>{name + "|" + arguments + "|2|3.00"}));
@@ -270,7 +271,7 @@ TEST_F(tables, entries_keep_the_longest_name_and_argument_string_whole) {
 
 TEST_F(tables, find_held_gives_the_sorted_position_of_a_held_name_and_minus_one_otherwise) {
   for (const char* name : {"wc", "EDIT", "A_B", "calc", "AAB"}) {
-    set_run(name, "", 10.0);
+    set_run(name, "", 1000);
     programs_.add_run(run_);
   }
   programs_.sort();
@@ -282,7 +283,7 @@ TEST_F(tables, find_held_gives_the_sorted_position_of_a_held_name_and_minus_one_
   const held_case cases[] = {{"a_b", 0}, {"aab", 1},   {"CALC", 2}, {"edit", 3},
                              {"WC", 4},  {"date", -1}, {"edi", -1}, {"editor", -1}};
   for (const held_case& c : cases) {
-    set_run(c.name, "any", 1.0);
+    set_run(c.name, "any", 100);
     EXPECT_EQ(programs_.find_held(run_), c.position) << c.name;
   }
   EXPECT_EQ(program_lines(programs_),
@@ -295,7 +296,7 @@ TEST_F(tables, clear_leaves_empty_tables) {
   programs_.clear();
   EXPECT_EQ(tasks_.size(), 0);
   EXPECT_EQ(programs_.size(), 0);
-  set_run("EDIT", "a", 1.0);
+  set_run("EDIT", "a", 100);
   tasks_.add_run(run_);
   programs_.add_run(run_);
   tasks_.clear();
