@@ -75,7 +75,7 @@ void html_days::day_start(std::uint32_t day) {
 
 void html_days::entry(const report_entry& entry) {
   const std::uint32_t label = label_of(entry.program_name, entry.argument_string);
-  open_.rows.push_back({label, entry.run_count, entry.share, entry.time});
+  open_.rows.push_back({label, entry.run_count, entry.share, entry.time, entry.costs});
   columns_.add(open_.day, series_of_[label], entry.time);
 }
 
@@ -124,18 +124,20 @@ void html_days::add_to_month(const html_block& block) {
   for (const html_row& row : block.rows) {
     std::uint32_t& at = month_row_[merge_key_[row.label]];
     if (at == 0) {
-      month_.rows.push_back({row.label, 0, 0.0, {}});
+      month_.rows.push_back({row.label, 0, 0.0, {}, {}});
       at = static_cast<std::uint32_t>(month_.rows.size());
     }
     html_row& into = month_.rows[at - 1];
     into.runs += row.runs;
     into.time += row.time;
+    into.costs.add(row.costs);
   }
 }
 
 report_entry html_days::entry_of(const html_row& row) const {
   const std::string& label = label_texts_[row.label];
-  return {program_of(label), task_ ? arguments_of(label) : nullptr, row.runs, row.time, row.share};
+  return {program_of(label), task_ ? arguments_of(label) : nullptr, row.runs, row.time, row.share,
+          row.costs};
 }
 
 void html_days::write_month() {
@@ -199,16 +201,17 @@ void html_days::write_block(const html_block& block) {
     if (shown[i]) {
       const std::string& label = label_texts_[row.label];
       append_entry_row(out, program_of(label), arguments_of(label), row.runs, row.time, row.share,
-                       task_);
+                       row.costs, task_);
     } else {
       other.runs += row.runs;
       other.time += row.time;
+      other.costs.add(row.costs);
       ++left_out;
     }
   }
   if (left_out != 0) {
     append_other_row(out, other_label(left_out, task_ ? "tasks" : "programs"), other.runs,
-                     other.time, daily_share(other.time, block.total), task_);
+                     other.time, daily_share(other.time, block.total), other.costs, task_);
   }
   append_total_row(out, "Total usage", block.total, task_);
   out += "</tbody>\n";
