@@ -9,5 +9,5 @@
 /// standard library's from_chars, strcspn and memchr.
 void compare_scanning(const micro_inputs& inputs, std::vector<routine_comparison>& into);
 
-/// Times the output's hand-written number text (number_text.cpp) against to_chars and fmod.
+/// Times the output's hand-written number text (number_text.cpp) against to_chars.
 void compare_number_text(const micro_inputs& inputs, std::vector<routine_comparison>& into);

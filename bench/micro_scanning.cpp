@@ -2,8 +2,8 @@
 // their inner routines, which the reporter keeps to its own file, can be timed one by one.
 #include "reporter/read/record_scanning.cpp"
 // The line cut's search, as the reporter compiles it.
-#include <bit>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <system_error>
 
@@ -11,42 +11,6 @@
 #include "reporter/read/log_stream.h"
 
 namespace {
-
-#if defined(__SSE2__)
-// The SSE2 search for a line feed that the line cut used before memchr (commit d9d8b92): the
-// first 128 bytes at once, then 16 bytes at a time.
-std::uint64_t line_feeds_in_64(const char* p, __m128i feeds) {
-  std::uint64_t found = 0;
-  for (int i = 0; i < 4; ++i) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
-    const auto in_16 = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, feeds)));
-    found |= std::uint64_t{in_16} << (16 * i);
-  }
-  return found;
-}
-
-inline const char* sse2_line_feed(const char* start, std::size_t window) {
-  const __m128i feeds = _mm_set1_epi8('\n');
-  const std::uint64_t low = line_feeds_in_64(start, feeds);
-  const std::uint64_t high = line_feeds_in_64(start + 64, feeds);
-  if ((low | high) != 0) {
-    const std::uint64_t low_empty = std::uint64_t{0} - static_cast<std::uint64_t>(low == 0);
-    const std::uint64_t first = low | (high & low_empty);
-    const std::size_t position =
-        (low_empty & 64) + static_cast<std::size_t>(std::countr_zero(first));
-    return position < window ? start + position : nullptr;
-  }
-  for (std::size_t at = 128; at < window; at += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(start + at));
-    const auto found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, feeds)));
-    if (found != 0) {
-      const std::size_t position = at + static_cast<std::size_t>(std::countr_zero(found));
-      return position < window ? start + position : nullptr;
-    }
-  }
-  return nullptr;
-}
-#endif
 
 // One number of a reading by from_chars, with the blanks and the '+' that scan_number takes
 // and from_chars does not; from_chars reads a number too large for 16 bits as an error,
@@ -75,7 +39,36 @@ inline bool from_chars_reading(const char*& at, logged_reading& read) {
   return true;
 }
 
-std::uint64_t bits_of(double value) { return std::bit_cast<std::uint64_t>(value); }
+// The elapsed seconds of the logger's form in whole hundredths by the standard library:
+// from_chars for the whole seconds, then for the two digits after the point, with the same
+// check of what follows as scan_written_elapsed makes. The sign is taken first, as the
+// scan has it, since "-0.50" has no negative whole part.
+inline bool from_chars_hundredths(const char* p, std::int64_t& hundredths) {
+  const bool negative = *p == '-';
+  if (negative) ++p;
+  std::uint64_t whole = 0;
+  const std::from_chars_result read_whole = std::from_chars(p, p + scan_room, whole);
+  if (read_whole.ec != std::errc() || *read_whole.ptr != '.') return false;
+  const char* const fraction = read_whole.ptr + 1;
+  unsigned cents = 0;
+  const std::from_chars_result read_cents = std::from_chars(fraction, fraction + 2, cents);
+  if (read_cents.ec != std::errc() || read_cents.ptr != fraction + 2) return false;
+  // As in the logger's form, no third decimal or exponent follows.
+  const char after = fraction[2];
+  if ((after >= '0' && after <= '9') || after == 'e' || after == 'E') return false;
+  const auto count = static_cast<std::int64_t>(whole * 100 + cents);
+  hundredths = negative ? -count : count;
+  return true;
+}
+
+// The same by from_chars for a double, rounded to the nearest hundredth; exact for the
+// logger's two decimals at every magnitude a log holds.
+inline bool from_chars_double_hundredths(const char* p, std::int64_t& hundredths) {
+  double seconds = 0;
+  if (std::from_chars(p, p + scan_room, seconds).ec != std::errc()) return false;
+  hundredths = std::llround(seconds * 100.0);
+  return true;
+}
 
 std::uint64_t sum_of(const logged_reading& r) {
   return static_cast<std::uint64_t>(r.year + r.month + r.day + r.hours + r.minutes + r.seconds +
@@ -102,8 +95,8 @@ std::uint64_t convert_elapsed(const std::string& text, const std::vector<std::si
                               Convert convert) {
   std::uint64_t made = 0;
   for (const std::size_t start : starts) {
-    double value = 0;
-    made += convert(text.data() + start, value) ? bits_of(value) : 1;
+    std::int64_t hundredths = 0;
+    made += convert(text.data() + start, hundredths) ? static_cast<std::uint64_t>(hundredths) : 1;
   }
   return made;
 }
@@ -126,22 +119,33 @@ std::uint64_t find_field_ends(const micro_inputs& in, Find find) {
 void compare_scanning(const micro_inputs& in, std::vector<routine_comparison>& into) {
   const std::size_t lines = in.line_starts.size();
 
-  // The elapsed seconds in the logger's form: the word-at-a-time conversion alone, then the
-  // whole scan of the number by the fast path and by the plain one, which calls from_chars.
+  // The elapsed seconds in the logger's form, in whole hundredths: the word-at-a-time
+  // conversion alone against from_chars for integers and for a double, then the whole scan
+  // of the number by the fast path and by the plain one, which calls from_chars.
+  const auto written_elapsed = [](const char* p, std::int64_t& value) {
+    const bool negative = *p == '-';
+    const char* at = p + (negative ? 1 : 0);
+    return scan_written_elapsed(at, negative, value);
+  };
   {
-    routine_comparison c{"scan_written_elapsed", "std::from_chars (double)",
+    routine_comparison c{"scan_written_elapsed", "std::from_chars (integers)",
                          "elapsed seconds as the logger writes"};
     c.routine_ns = fastest_ns_per_input(c.routine_made, lines, [&] {
-      return convert_elapsed(in.lines, in.elapsed, [](const char* p, double& value) {
-        const bool negative = *p == '-';
-        const char* at = p + (negative ? 1 : 0);
-        return scan_written_elapsed(at, negative, value);
-      });
+      return convert_elapsed(in.lines, in.elapsed, written_elapsed);
     });
     c.counterpart_ns = fastest_ns_per_input(c.counterpart_made, lines, [&] {
-      return convert_elapsed(in.lines, in.elapsed, [](const char* p, double& value) {
-        return std::from_chars(p, p + scan_room, value).ec == std::errc();
-      });
+      return convert_elapsed(in.lines, in.elapsed, from_chars_hundredths);
+    });
+    into.push_back(c);
+  }
+  {
+    routine_comparison c{"scan_written_elapsed", "std::from_chars (double), rounded",
+                         "elapsed seconds as the logger writes"};
+    c.routine_ns = fastest_ns_per_input(c.routine_made, lines, [&] {
+      return convert_elapsed(in.lines, in.elapsed, written_elapsed);
+    });
+    c.counterpart_ns = fastest_ns_per_input(c.counterpart_made, lines, [&] {
+      return convert_elapsed(in.lines, in.elapsed, from_chars_double_hundredths);
     });
     into.push_back(c);
   }
@@ -149,12 +153,12 @@ void compare_scanning(const micro_inputs& in, std::vector<routine_comparison>& i
     routine_comparison c{"scan_elapsed<fast>", "scan_elapsed<plain> (from_chars)",
                          "elapsed seconds as the logger writes"};
     c.routine_ns = fastest_ns_per_input(c.routine_made, lines, [&] {
-      return convert_elapsed(in.lines, in.elapsed, [](const char* p, double& value) {
+      return convert_elapsed(in.lines, in.elapsed, [](const char* p, std::int64_t& value) {
         return scan_elapsed<true>(p, value);
       });
     });
     c.counterpart_ns = fastest_ns_per_input(c.counterpart_made, lines, [&] {
-      return convert_elapsed(in.lines, in.elapsed, [](const char* p, double& value) {
+      return convert_elapsed(in.lines, in.elapsed, [](const char* p, std::int64_t& value) {
         return scan_elapsed<false>(p, value);
       });
     });
@@ -166,12 +170,12 @@ void compare_scanning(const micro_inputs& in, std::vector<routine_comparison>& i
     c.routine_ns = fastest_ns_per_input(c.routine_made, lines, [&] {
       return convert_elapsed(
           in.other_elapsed, in.other_elapsed_starts,
-          [](const char* p, double& value) { return scan_elapsed<true>(p, value); });
+          [](const char* p, std::int64_t& value) { return scan_elapsed<true>(p, value); });
     });
     c.counterpart_ns = fastest_ns_per_input(c.counterpart_made, lines, [&] {
       return convert_elapsed(
           in.other_elapsed, in.other_elapsed_starts,
-          [](const char* p, double& value) { return scan_elapsed<false>(p, value); });
+          [](const char* p, std::int64_t& value) { return scan_elapsed<false>(p, value); });
     });
     into.push_back(c);
   }
@@ -220,8 +224,7 @@ void compare_scanning(const micro_inputs& in, std::vector<routine_comparison>& i
   // The line feed within the first 384 bytes of each line, as the line cut looks for it.
 #if defined(__SSE2__)
   {
-    routine_comparison c{"SSE2 line feed search (before)", "std::memchr (find_line_feed)",
-                         "each line's feed, window 384"};
+    routine_comparison c{"find_line_feed, SSE2", "std::memchr", "each line's feed, window 384"};
     const auto search = [&](auto find) {
       std::uint64_t made = 0;
       const std::size_t size = in.log.size() - 512;
@@ -232,10 +235,12 @@ void compare_scanning(const micro_inputs& in, std::vector<routine_comparison>& i
       return made;
     };
     c.routine_ns = fastest_ns_per_input(c.routine_made, lines, [&] {
-      return search([](const char* p, std::size_t w) { return sse2_line_feed(p, w); });
+      return search([](const char* p, std::size_t w) { return find_line_feed(p, w); });
     });
     c.counterpart_ns = fastest_ns_per_input(c.counterpart_made, lines, [&] {
-      return search([](const char* p, std::size_t w) { return find_line_feed(p, w); });
+      return search([](const char* p, std::size_t w) {
+        return static_cast<const char*>(std::memchr(p, '\n', w));
+      });
     });
     into.push_back(c);
   }
@@ -249,10 +254,10 @@ void compare_scanning(const micro_inputs& in, std::vector<routine_comparison>& i
       std::uint64_t made = 0;
       for (const std::size_t start : in.line_starts) {
         run_record_parts parts;
-        made +=
-            scan(in.lines.data() + start, parts)
-                ? bits_of(parts.elapsed) + parts.program_name_length + parts.argument_string_length
-                : 1;
+        made += scan(in.lines.data() + start, parts)
+                    ? static_cast<std::uint64_t>(parts.elapsed) + parts.program_name_length +
+                          parts.argument_string_length
+                    : 1;
       }
       return made;
     };
