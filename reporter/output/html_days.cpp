@@ -62,6 +62,11 @@ std::uint32_t html_days::label_of(const char* program, const char* arguments) {
   return number;
 }
 
+void html_days::expect_latest(std::uint32_t day) {
+  latest_ = days_since_1970(day);
+  latest_known_ = true;
+}
+
 void html_days::day_start(std::uint32_t day) {
   task_ = is_task_report(kind_);
   open_.rows.clear();
@@ -81,6 +86,11 @@ void html_days::entry(const report_entry& entry) {
 
 void html_days::day_end(hundredths total) {
   open_.total = total;
+  if (latest_known_) {
+    any_day_ = true;
+    settle(open_);
+    return;
+  }
   latest_ = any_day_ ? std::max(latest_, open_.days) : open_.days;
   any_day_ = true;
   held_.push_back(std::move(open_));
@@ -215,15 +225,18 @@ void html_days::write_block(const html_block& block) {
   table_.settle();
 }
 
+void html_days::settle(const html_block& block) {
+  if (block.days <= latest_ - days_shown_whole) {
+    add_to_month(block);
+  } else {
+    write_month();
+    write_block(block);
+  }
+}
+
 void html_days::finish() {
   while (!held_.empty()) {
-    const html_block& block = held_.front();
-    if (block.days <= latest_ - days_shown_whole) {
-      add_to_month(block);
-    } else {
-      write_month();
-      write_block(block);
-    }
+    settle(held_.front());
     held_.pop_front();
   }
   write_month();
@@ -244,7 +257,7 @@ std::string html_days::note() const {
   return note;
 }
 
-column_chart html_days::chart() const {
+column_chart html_days::chart() {
   switch (kind_) {
     case report_kind::daily_tasks: return columns_.chart("Time by task", series_names_, 8, "tasks");
     case report_kind::daily_programs:

@@ -47,6 +47,9 @@ class html_days {
   html_days(report_kind kind, html_spool& table, row_order order = {row_sort::time, 0})
       : kind_(kind), table_(table), order_(order) {}
 
+  /// The latest day of the blocks to come, known from an earlier pass over the same runs:
+  /// each block is then settled as it ends, none held back.
+  void expect_latest(std::uint32_t day);
   void day_start(std::uint32_t day);
   void entry(const report_entry& entry);
   void day_end(hundredths total);
@@ -58,14 +61,16 @@ class html_days {
   bool any_day() const { return any_day_; }
   /// The sentences that tell how the blocks are shown, empty when every day is shown whole.
   std::string note() const;
-  /// The section's chart, by day, week, month or year.
-  column_chart chart() const;
+  /// The section's chart, by day, week, month or year; once, after finish.
+  column_chart chart();
 
  private:
   // The number of a label (a program, or a program and arguments), given on its first use.
   std::uint32_t label_of(const char* program, const char* arguments);
   // Settles a block that may no longer be among the latest days.
   void settle_front();
+  // Writes a block among the latest days, or adds it to its month.
+  void settle(const html_block& block);
   // Adds a block to the month being put together, or writes that month and begins another.
   void add_to_month(const html_block& block);
   // Keeps a settled block's rows for a later day, so that days take no new memory.
@@ -83,6 +88,7 @@ class html_days {
   html_block open_;              // the day block between day_start and day_end
   std::deque<html_block> held_;  // day blocks that may be among the latest days
   std::int64_t latest_ = 0;      // the latest day yet, as a days_from_civil count
+  bool latest_known_ = false;    // latest_ is the latest of all blocks: none is held
   html_block month_;             // the month being put together, when it has a row or a day
   bool month_open_ = false;
   std::vector<std::uint32_t> month_row_;  // by merge key: 1 + its row in month_, or 0

@@ -208,6 +208,7 @@ class program_days final : public day_counting {
 void report_daily_programs(master_log_reader& log, program_table& programs, report_output& out) {
   out.report_start(report_kind::daily_programs);
   build_program_table(log, programs);
+  if (log.any_run()) out.latest_day_known(report_kind::daily_programs, log.last_day());
   log.open();
   program_days days(programs);
   if (!count_days_on_threads(log, days, out)) {
@@ -220,6 +221,8 @@ void report_daily_programs(master_log_reader& log, program_table& programs, repo
 void report_daily_tasks(master_log_reader& log, task_table& tasks, report_output& out) {
   out.report_start(report_kind::daily_tasks);
   tasks.clear();
+  // The overall task report, when it ran, read the same runs.
+  if (log.any_run()) out.latest_day_known(report_kind::daily_tasks, log.last_day());
   log.open();
   task_days days(tasks);
   if (!count_days_on_threads(log, days, out)) count_days_alone(log, days, out);
