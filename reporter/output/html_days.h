@@ -3,11 +3,10 @@
 #include <cstdint>
 #include <deque>
 #include <string>
-#include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "reporter/output/chart_data.h"
+#include "reporter/output/html_labels.h"
 #include "reporter/output/html_spool.h"
 #include "reporter/report/report_output.h"
 #include "reporter/report/row_order.h"
@@ -65,8 +64,6 @@ class html_days {
   column_chart chart();
 
  private:
-  // The number of a label (a program, or a program and arguments), given on its first use.
-  std::uint32_t label_of(const char* program, const char* arguments);
   // Settles a block that may no longer be among the latest days.
   void settle_front();
   // Writes a block among the latest days, or adds it to its month.
@@ -96,13 +93,6 @@ class html_days {
   bool any_month_ = false;
   bool any_cut_ = false;
 
-  std::deque<std::string> label_texts_;  // program, a zero byte, arguments
-  std::string label_scratch_;
-  std::unordered_map<std::string_view, std::uint32_t> label_number_;
-  std::vector<std::uint32_t> merge_key_;  // by label: the number of its folded match key
-  std::unordered_map<std::string, std::uint32_t> merge_number_;
-  std::vector<std::uint32_t> series_of_;  // by label: its chart series
-  std::vector<std::string> series_names_;
-  std::unordered_map<std::string, std::uint32_t> series_number_;
+  html_labels labels_;
   date_columns columns_;
 };
