@@ -105,7 +105,8 @@ echo "+ WEXO=$work/logs /usr/bin/wexo -t true"
 WEXO=$work/logs /usr/bin/wexo -t true
 echo "+ cat $work/logs/WEXO.UTG"
 cat "$work/logs/WEXO.UTG"
-grep -q ' {\[true\]} {\[\]}$' "$work/logs/WEXO.UTG" || { echo "package: no run record of true" >&2; exit 1; }
+grep -Eq ' \{\[true\]\} \{\[\]\} \{\[exit=0 [^]]*\]\}$' "$work/logs/WEXO.UTG" ||
+  { echo "package: no run record of true" >&2; exit 1; }
 
 echo "+ WEXO=$work/logs /usr/bin/wexa /OP"
 status=0

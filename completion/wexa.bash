@@ -41,7 +41,7 @@ _wexa() {
 
   # The classic options in the letter case typed so far: /O offers /OP and /OT, -o -op -ot.
   local classic='/OT /DT /OP /DP /SY -OT -DT -OP -DP -SY'
-  local words="$classic --since= --until= --format= --sort= --top= --records --check"
+  local words="$classic --since= --until= --format= --sort= --top= --records --check --skip-invalid"
   if [[ $cur == [-/][[:lower:]]* ]]; then
     words=${classic,,}
   fi

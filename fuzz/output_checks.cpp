@@ -169,6 +169,7 @@ check_listing read_check_output(std::string_view text) {
   // The lines of the master log first, then those of the system log, each log's in order.
   unsigned long last_number = 0;
   bool in_system_log = false;
+  std::size_t unended_ons = 0;  // warnings, which are no invalid lines
   for (std::size_t i = 0; i + 1 < lines->size(); ++i) {
     std::string_view line = (*lines)[i];
     bool system = read_word(line, "SYSUSAGE.UTG:");
@@ -182,11 +183,19 @@ check_listing read_check_output(std::string_view text) {
       return listing;
     }
     last_number = number;
+    if (system && line == "on without off (a crash?)") {
+      ++unended_ons;
+      continue;
+    }
     ++(system ? listing.system_lines : listing.master_lines);
   }
   std::string_view summary = lines->back();
+  std::size_t told_ons = 0;
   listing.well_formed =
       read_tally(summary, "WEXO.UTG", listing.master_lines) && read_word(summary, "; ") &&
-      read_tally(summary, "SYSUSAGE.UTG", listing.system_lines) && summary.empty();
+      read_tally(summary, "SYSUSAGE.UTG", listing.system_lines) &&
+      (summary.empty() || (read_word(summary, ", ") && read_count(summary, told_ons) &&
+                           read_word(summary, " on without off") && summary.empty())) &&
+      told_ons == unended_ons;
   return listing;
 }

@@ -156,12 +156,16 @@ bool ends_with(const std::string& text, std::string_view end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-// The message after the banner names one of the two logs' invalid lines.
+// The message after the banner names one of the two logs' invalid lines, and points at
+// --check.
 bool invalid_data_message(const std::string& message) {
+  const std::string_view hint = "\nWEXA: wexa --check lists every invalid line\n";
   for (const char* log : {"WEXO.UTG", "SYSUSAGE.UTG"}) {
     const std::string start = std::string("WEXA: invalid data in ") + log + " around line ";
-    if (!starts_with(message, start) || !ends_with(message, "\n")) continue;
-    const std::string number = message.substr(start.size(), message.size() - start.size() - 1);
+    if (!starts_with(message, start) || !ends_with(message, hint)) continue;
+    if (message.size() < start.size() + hint.size()) continue;
+    const std::string number =
+        message.substr(start.size(), message.size() - start.size() - hint.size());
     if (!number.empty() && number.find_first_not_of("0123456789") == std::string::npos) {
       return true;
     }
@@ -176,6 +180,26 @@ bool refusal_message(const std::string& message) {
          ends_with(message, "\"\n") && message.find('\n') == message.size() - 1;
 }
 
+// The end of a run that passed over invalid lines: WEXA: N invalid line(s) skipped; ...
+bool skipped_message(const std::string& message) {
+  const std::string_view start = "WEXA: ";
+  if (!starts_with(message, start)) return false;
+  const std::size_t digits = message.find_first_not_of("0123456789", start.size());
+  if (digits == start.size() || digits == std::string::npos || message[start.size()] == '0') {
+    return false;
+  }
+  const std::string rest = message.substr(digits);
+  const bool one = message.substr(start.size(), digits - start.size()) == "1";
+  return rest == (one ? " invalid line skipped; wexa --check lists them\n"
+                      : " invalid lines skipped; wexa --check lists them\n");
+}
+
+// A misused long option named before the usage text: one line of its own.
+bool misuse_message(const std::string& message) {
+  return starts_with(message, "WEXA: ") && ends_with(message, "\n") &&
+         message.find('\n') == message.size() - 1;
+}
+
 // Every exit code with the messages that may go with it, and nothing else. The logs are
 // there, so no open failure is expected.
 void check_outcome(const run_outcome& outcome, const std::vector<std::string>& options) {
@@ -185,13 +209,14 @@ void check_outcome(const run_outcome& outcome, const std::vector<std::string>& o
   bool known = false;
   switch (outcome.exit_code) {
     case wexa_exit::ok:
-      known = (banner_first && message.empty()) ||
+      known = (banner_first && (message.empty() || skipped_message(message))) ||
               (outcome.err.empty() && (starts_with(outcome.out, usage_text + "\nLong options") ||
                                        starts_with(outcome.out, "wexa ")));
       break;
     case wexa_exit::usage:
-      known = banner_first && ((message.empty() && outcome.out == usage_text) ||
-                               (refusal_message(message) && outcome.out.empty()));
+      known = banner_first &&
+              (((message.empty() || misuse_message(message)) && outcome.out == usage_text) ||
+               (refusal_message(message) && outcome.out.empty()));
       break;
     case wexa_exit::out_of_memory:
       known = banner_first && message == "WEXA: Out of Memory\n";
@@ -266,6 +291,18 @@ void check_logs_agree(const run_outcome& system_report, run_list& runs) {
   if (system_invalid != (listing.system_lines > 0)) {
     fail("--check and /SY disagree", {"--check"}, check.out + "--\n" + system_report.err);
   }
+  // Every report passes over the lines that --check names, and counts them as it does.
+  const std::vector<std::string> skipping = {"/OT", "/DT", "/OP", "/DP", "/SY", "--skip-invalid"};
+  const run_outcome skipped = run_once(skipping, runs);
+  const std::size_t named = listing.master_lines + listing.system_lines;
+  const std::string told = named == 0 ? std::string()
+                                      : "WEXA: " + std::to_string(named) + " invalid line" +
+                                            (named == 1 ? "" : "s") +
+                                            " skipped; wexa --check lists them\n";
+  if (skipped.exit_code == wexa_exit::ok ? skipped.err != banner + told
+                                         : skipped.exit_code != wexa_exit::out_of_memory) {
+    fail("--skip-invalid and --check disagree", skipping, check.out + "--\n" + skipped.err);
+  }
   for (const char* format : {"--format=text", "--format=json", "--format=html"}) {
     const std::vector<std::string> options = {"--records", format};
     const run_outcome records = run_once(options, runs);
@@ -305,8 +342,9 @@ void run_every_report(std::string_view master_log, std::string_view system_log, 
 // The pieces of an argument vector.
 const char* const classic_options[] = {"/OT", "/DT",  "/OP", "/DP", "/SY",
                                        "-ot", "/dPx", "/XY", "/",   "-"};
-const char* const long_words[] = {"--records", "--check", "--help",   "--version", "--records=1",
-                                  "--",        "--bogus", "--format", "--since",   "--until"};
+const char* const long_words[] = {"--records",   "--check", "--help",        "--version",
+                                  "--records=1", "--",      "--bogus",       "--format",
+                                  "--since",     "--until", "--skip-invalid"};
 const char* const format_words[] = {"text", "csv", "json", "html", "CSV", ""};
 const char* const date_words[] = {"today",      "yesterday",  "0d",         "1d",
                                   "7d",         "99999d",     "100000d",    "2026-12-24",

@@ -109,6 +109,14 @@ bool read_arguments(const std::vector<std::string>& command_line, reporter_reque
       }
       continue;
     }
+    if (name == "--skip-invalid") {
+      if (equals != std::string::npos) {
+        request.error = misuse(name + " takes no value");
+        return false;
+      }
+      request.skip_invalid = true;
+      continue;
+    }
     if (!takes_value(name)) {
       request.error = quoted_message("WEXA: unknown option ", argument);
       return false;
@@ -138,6 +146,11 @@ bool read_arguments(const std::vector<std::string>& command_line, reporter_reque
   // --sort and --top order the usage reports' rows, which the records and the check have not.
   if (!action.empty() && !first_ordering.empty()) {
     request.error = misuse(action + " cannot be combined with ", first_ordering);
+    return false;
+  }
+  // The check lists the invalid lines that --skip-invalid would pass over.
+  if (action == "--check" && request.skip_invalid) {
+    request.error = misuse("--check cannot be combined with --skip-invalid");
     return false;
   }
   if (action.empty() && !request.reports.any()) {
@@ -226,6 +239,7 @@ void print_help() {
       "\t\t\tin one row \"other\" (not in text); totals cover every run\n"
       "\t--records       Writes the run records themselves instead of reports\n"
       "\t--check         Lists every line of the logs that is not a valid record\n"
+      "\t--skip-invalid  Passes over invalid lines instead of stopping at the first\n"
       "\t--help          Shows this text\n"
       "\t--version       Shows the version\n"
       "\nThe manual page wexa(1) tells more.\n",

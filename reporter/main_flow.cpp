@@ -1,9 +1,11 @@
 #include "reporter/main_flow.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <new>
 #include <optional>
+#include <string>
 
 #include "common/fatal_error.h"
 #include "common/host.h"
@@ -44,9 +46,12 @@ void refuse_special_log(const std::string& path) {
   }
 }
 
-// The reports in their fixed order, each table released where its last report is done.
-void run_reports(const report_flags& flags, const log_paths& paths, const report_period& period,
-                 const reading_settings& settings, report_output& out) {
+// The reports in their fixed order, each table released where its last report is done. With
+// `skip_invalid`, the invalid lines are passed over; the count of them in both logs is
+// given back.
+std::uint32_t run_reports(const report_flags& flags, const log_paths& paths,
+                          const report_period& period, const reading_settings& settings,
+                          bool skip_invalid, report_output& out) {
   const bool master_reports =
       flags.overall_tasks || flags.daily_tasks || flags.overall_programs || flags.daily_programs;
   if (master_reports) refuse_special_log(paths.master);
@@ -54,6 +59,10 @@ void run_reports(const report_flags& flags, const log_paths& paths, const report
   master_log_reader master_log(paths.master, settings);
   master_log.select(period);
   system_log_reader system_log(paths.system, settings);
+  if (skip_invalid) {
+    master_log.skip_invalid_lines();
+    system_log.skip_invalid_lines();
+  }
   // The system report reads a log of its own; on a machine of more than one processor it
   // runs beside the master log's reports and is written in its place.
   std::optional<system_report_apart> system_report;
@@ -80,6 +89,15 @@ void run_reports(const report_flags& flags, const log_paths& paths, const report
     report_system_usage(system_log, period, out);
   }
   out.finish();
+  return master_log.skipped_lines() + system_log.skipped_lines();
+}
+
+// The end of a run that passed over invalid lines, on standard error; nothing when none.
+void tell_skipped_lines(std::uint32_t count) {
+  if (count == 0) return;
+  std::fflush(stdout);
+  std::fprintf(stderr, "WEXA: %lu invalid line%s skipped; wexa --check lists them\n",
+               static_cast<unsigned long>(count), count == 1 ? "" : "s");
 }
 
 civil_date today() {
@@ -94,19 +112,18 @@ int run_request(const reporter_request& request, const report_period& period,
   switch (request.what) {
     case reporter_request::action::records: {
       refuse_special_log(paths.master);
-      // The records hold their fields whole, as only the reading on this thread keeps them.
-      reading_settings on_this_thread = settings;
-      on_this_thread.threads = 1;
-      master_log_reader master_log(paths.master, on_this_thread);
+      master_log_reader master_log(paths.master, settings);
       master_log.select(period);
+      if (request.skip_invalid) master_log.skip_invalid_lines();
       write_records(master_log, *make_records_output(request.format, period));
+      tell_skipped_lines(master_log.skipped_lines());
       return wexa_exit::ok;
     }
     case reporter_request::action::check: return check_logs(paths.master, paths.system, settings);
     default: break;
   }
-  run_reports(request.reports, paths, period, settings,
-              *make_report_output(request.format, period, request.order));
+  tell_skipped_lines(run_reports(request.reports, paths, period, settings, request.skip_invalid,
+                                 *make_report_output(request.format, period, request.order)));
   return wexa_exit::ok;
 }
 
@@ -142,6 +159,11 @@ int run_reporter(const std::vector<std::string>& command_line) {
     exit_code = run_request(request, period.period, paths);
   } catch (const std::bad_alloc&) {
     throw_out_of_memory();
+  } catch (const fatal_error& failure) {
+    // A report stopped at an invalid line: the check finds all of them.
+    if (failure.exit_code() != wexa_exit::invalid_data) throw;
+    throw fatal_error(std::string(failure.what()) + "WEXA: wexa --check lists every invalid line\n",
+                      wexa_exit::invalid_data);
   }
 
   // Reports that could not be written are no success.

@@ -6,12 +6,9 @@
 // at the same record.
 void build_task_table(master_log_reader& log, task_table& tasks, program_table* programs) {
   if (!tasks.empty()) return;
-  log.open();
   const bool programs_too = programs != nullptr && programs->empty();
   bool programs_fit = programs_too;
-  // The runs are counted as the reader holds them, keys and all, without their fields copied.
-  using keys_needed = master_log_reader::keys_needed;
-  log.count_runs<keys_needed::task_and_program>([&](const parsed_run& run, const logged_reading&) {
+  read_runs(log, pass_needs{}, [&](const parsed_run& run) {
     tasks.add_run(run);
     if (programs_fit) programs_fit = programs->try_add_run(run);
   });
@@ -21,14 +18,11 @@ void build_task_table(master_log_reader& log, task_table& tasks, program_table* 
   } else if (programs_too) {
     programs->clear();
   }
-  log.close();
 }
 
 void build_program_table(master_log_reader& log, program_table& programs) {
   if (!programs.empty()) return;
-  log.open();
-  log.count_runs<master_log_reader::keys_needed::program>(
-      [&](const parsed_run& run, const logged_reading&) { programs.add_run(run); });
+  read_runs(log, pass_needs{.task_keys = false},
+            [&](const parsed_run& run) { programs.add_run(run); });
   programs.sort();
-  log.close();
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "reporter/read/master_log_reader.h"
 #include "reporter/count/tables.h"
+#include "reporter/read/master_log_reader.h"
 
 /// Fills an empty task table from the whole master log and sorts it; a filled table is
 /// kept. When `programs` is given and empty, the same pass fills it too, so that the

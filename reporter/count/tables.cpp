@@ -7,7 +7,6 @@
 
 #include "reporter/read/folded_compare.h"
 #include "reporter/read/log_errors.h"
-#include "reporter/read/run_record.h"
 
 namespace {
 
@@ -54,8 +53,8 @@ int compare_programs(const program_entry& a, const program_entry& b) {
 // so that one allocation serves the entry and both copies.
 struct task_table::block {
   task_entry entry;
-  char program_name[sizeof run_record::program_name];
-  char argument_string[sizeof run_record::argument_string];
+  char program_name[kept_name_length + 1];
+  char argument_string[kept_argument_length + 1];
 };
 static_assert(std::is_standard_layout_v<task_entry>);
 
@@ -94,8 +93,8 @@ void task_table::sync_index() {
 // An entry with copies of the run's program name and argument string.
 task_entry* task_table::new_entry(const parsed_run& run) {
   block* const b = spare_count_ > 0 ? spare_blocks_[--spare_count_] : new block;
-  copy_field(run.program_name, run.program_name_length, b->program_name);
-  copy_field(run.argument_string(), run.argument_length, b->argument_string);
+  copy_field(run.program_name, run.kept_program_name_length(), b->program_name);
+  copy_field(run.argument_string, run.kept_argument_string_length(), b->argument_string);
   b->entry = task_entry{b->program_name, b->argument_string, 0, {}};
   return &b->entry;
 }
@@ -171,7 +170,7 @@ void program_table::sync_index() {
 // A parsed run's name is never longer than its key holds, so the name is only copied.
 bool program_table::try_add_run(const parsed_run& run) {
   return try_add(run.keys.program(), run.keys.program_hash, run.program_name,
-                 run.program_name_length, run.elapsed);
+                 run.kept_program_name_length(), run.elapsed);
 }
 
 bool program_table::try_add(const program_key& key, std::uint32_t hash, const char* program_name,
@@ -209,9 +208,10 @@ void program_table::sort() {
 }
 
 int program_table::find_entry(const parsed_run& run) {
-  char name[sizeof run_record::program_name];
-  copy_field(run.program_name, run.program_name_length, name);
-  return find_entry(run.keys.program(), run.keys.program_hash, name, run.program_name_length);
+  char name[kept_name_length + 1];
+  copy_field(run.program_name, run.kept_program_name_length(), name);
+  return find_entry(run.keys.program(), run.keys.program_hash, name,
+                    run.kept_program_name_length());
 }
 
 void program_table::prepare_lookups() { sync_index(); }

@@ -42,7 +42,7 @@ class task_table {
   task_table(const task_table&) = delete;
   task_table& operator=(const task_table&) = delete;
 
-  /// Adds a run, as a worker parsed it with its keys, to its task's entry, or to a new one
+  /// Adds a run, as the reader parsed it with its keys, to its task's entry, or to a new one
   /// at the end. A new entry beyond the 8192nd throws the out-of-memory fatal_error.
   void add_run(const parsed_run& run);
   /// Sorts the entries by compare_tasks.
@@ -85,7 +85,7 @@ class program_table {
   program_table(const program_table&) = delete;
   program_table& operator=(const program_table&) = delete;
 
-  /// Adds a run, as a worker parsed it with its keys, to its program's entry, or to a new one
+  /// Adds a run, as the reader parsed it with its keys, to its program's entry, or to a new one
   /// at the end. A new entry beyond the 4096th throws the out-of-memory fatal_error.
   void add_run(const parsed_run& run);
   /// add_run, but false with nothing added when a new entry would not fit or memory runs

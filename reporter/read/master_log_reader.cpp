@@ -1,16 +1,21 @@
 #include "reporter/read/master_log_reader.h"
 
+#include <cstring>
 #include <filesystem>
-#include <new>
 #include <system_error>
 #include <utility>
 
+#include "common/host.h"
 #include "reporter/count/calendar.h"
 #include "reporter/read/log_errors.h"
-#include "reporter/read/record_scanning.h"
 
-static_assert(scan_room <= room_after_line, "the scanners look past the end of a line");
-static_assert(room_after_line >= 15, "a field's copy reads up to 15 bytes past it");
+namespace {
+
+// Chunks planned ahead for a count of threads: enough that every thread has one to parse
+// while the caller takes runs from others.
+std::size_t chunks_ahead(int threads) { return 2 * static_cast<std::size_t>(threads) + 2; }
+
+}  // namespace
 
 master_log_reader::master_log_reader(std::string path)
     : master_log_reader(std::move(path), reading_settings_from_environment()) {}
@@ -18,41 +23,9 @@ master_log_reader::master_log_reader(std::string path)
 master_log_reader::master_log_reader(std::string path, const reading_settings& settings)
     : path_(std::move(path)),
       settings_(settings),
-      stream_(std::make_unique<log_stream>(settings.unfinished_line_pauses)) {}
+      planner_(settings.chunk_size, settings.unfinished_line_pauses) {}
 
-void master_log_reader::open() {
-  close();
-  parsed_ = nullptr;
-  threaded_ = false;
-  // A log whose size cannot be told (it is missing, or no regular file) is opened by the
-  // stream, which says why it cannot be read.
-  std::error_code error;
-  const std::uintmax_t size =
-      settings_.threads > 1 ? std::filesystem::file_size(path_, error) : std::uintmax_t{0};
-  if (settings_.threads > 1 && !error && size >= settings_.fewest_bytes_for_threads) {
-    // Without the memory for the chunks the log is read on this thread alone.
-    try {
-      if (!parallel_) {
-        parallel_ = std::make_unique<parallel_run_reader>(settings_.threads, settings_.chunk_size,
-                                                          settings_.unfinished_line_pauses);
-      }
-      threaded_ = true;
-    } catch (const std::bad_alloc&) {
-    }
-  }
-  if (threaded_ && !parallel_->open(path_)) throw_cannot_open(path_, parallel_->open_failure());
-  if (!threaded_ && !stream_->open(path_)) throw_cannot_open(path_, stream_->open_failure());
-  line_count_ = 0;
-  pass_over_ = false;
-}
-
-void master_log_reader::close() {
-  if (current_stale_) fill_current();
-  parsed_ = nullptr;
-  stream_->close();
-  if (parallel_) parallel_->close();
-  pass_over_ = true;
-}
+master_log_reader::~master_log_reader() { close(); }
 
 void master_log_reader::select(const report_period& period) {
   const auto day_of = [](const civil_date& date) {
@@ -60,86 +33,147 @@ void master_log_reader::select(const report_period& period) {
                                                 static_cast<std::int16_t>(date.day),
                                                 static_cast<std::int16_t>(date.year - 1900)));
   };
-  since_day_ = period.since ? day_of(*period.since) : INT32_MIN;
-  until_day_ = period.until ? day_of(*period.until) : INT32_MAX;
+  rules_.since_day = period.since ? day_of(*period.since) : INT32_MIN;
+  rules_.until_day = period.until ? day_of(*period.until) : INT32_MAX;
 }
 
-bool master_log_reader::accept(std::uint32_t start_day) {
-  const auto day = static_cast<std::int32_t>(start_day);
-  if (day < since_day_ || day > until_day_) return false;
-  first_day_ = min_day(first_day_, start_day);
-  last_day_ = max_day(last_day_, start_day);
-  return true;
-}
+void master_log_reader::open(const pass_needs& needs) {
+  close();
+  host::read_file opened = host::open_for_reading(path_);
+  if (opened.file == nullptr) throw_cannot_open(path_, opened.reason);
+  file_ = opened.file;
+  rules_.needs = needs;
+  line_count_ = 0;
+  skipped_lines_ = 0;
+  open_line_skipped_ = false;
+  pass_over_ = read_end_ = false;
+  if (!ring_) ring_ = std::make_unique<chunk_ring>(planner_.capacity());
+  // Threads start for the first log that is large enough, and stay for the later passes.
+  std::error_code error;
+  const std::uintmax_t size = settings_.threads > 1 ? std::filesystem::file_size(path_, error) : 0;
+  pass_threaded_ = settings_.threads > 1 && !error && size >= settings_.fewest_bytes_for_threads;
+  if (pass_threaded_ && !pool_) {
+    pool_ = std::make_unique<work_pool>(settings_.threads - 1, chunks_ahead(settings_.threads));
+  }
+  pass_threaded_ = pass_threaded_ && pool_->thread_count() > 0;
+  planner_.restart(file_);
 
-// Out of line, so that the reading on this thread keeps the scanners inlined.
-[[gnu::noinline]] bool master_log_reader::read_from_threads() {
-  while (true) {
-    // The record in hand is copied before its chunk goes.
-    if (current_stale_ && parallel_->chunk_done()) fill_current();
-    const parsed_run* run = nullptr;
-    switch (parallel_->next(run)) {
-      case parallel_run_reader::result::run: break;
-      case parallel_run_reader::result::end: return false;
-      case parallel_run_reader::result::read_failed: throw_cannot_read(path_);
-      case parallel_run_reader::result::invalid_line:
-        pass_over_ = true;
-        throw_invalid_data("WEXO.UTG", ++line_count_);
-    }
-    ++line_count_;
-    if (!accept(run->start_day)) continue;
-    parsed_ = run;
-    current_stale_ = true;
-    return true;
+  // The first chunk is planned here, so that a file whose first read fails counts as not
+  // opened.
+  read_ahead();
+  const log_chunk& planned = *in_flight_.front().chunk;
+  if (planned.failed && planned.filled == 0 && planned.loaded) {
+    const std::string reason = std::strerror(planned.error);
+    close();
+    throw_cannot_open(path_, reason);
   }
 }
 
-void master_log_reader::fill_current() const {
-  const run_readings& readings = threaded_ ? parallel_->readings_of(parsed_) : direct_readings_;
-  current_.start_reading = readings.start_reading;
-  current_.end_reading = readings.end_reading;
-  current_.elapsed = parsed_->elapsed;
-  copy_field(parsed_->program_name, parsed_->program_name_length, current_.program_name);
-  copy_field(parsed_->argument_string(), parsed_->argument_length, current_.argument_string);
-  current_stale_ = false;
+void master_log_reader::close() {
+  // No job may use a chunk or the file after this: a parse that no thread has taken yet is
+  // taken here and dropped, one under way is waited for.
+  for (in_flight& flight : in_flight_) {
+    if (!flight.chunk->take_parse(flight.ticket)) flight.parsed.wait();
+    ring_->give_back(flight.chunk);
+  }
+  in_flight_.clear();
+  if (file_ != nullptr) std::fclose(file_);
+  file_ = nullptr;
+  pass_over_ = read_end_ = true;
+  pending_failure_ = failure::none;
 }
 
-// The record in hand is copied before the read moves its fields.
-const char* master_log_reader::read_stream_line() {
-  if (current_stale_) fill_current();
-  const char* const line = stream_->next_line(line_copy_);
-  if (line == nullptr && stream_->failed()) throw_cannot_read(path_);
-  return line;
+void master_log_reader::read_ahead() {
+  const std::size_t most = pass_threaded_ ? chunks_ahead(settings_.threads) : 1;
+  while (!read_end_ && in_flight_.size() < most) {
+    log_chunk* chunk = ring_->take(most);
+    // Batches held elsewhere take every chunk: one more is made rather than wait for them.
+    if (chunk == nullptr && in_flight_.empty()) chunk = ring_->make();
+    if (chunk == nullptr) return;
+    planner_.plan(*chunk);
+    read_end_ = chunk->last;
+    start_parse(*chunk);
+  }
 }
 
-// Nothing is stored from a line until the whole of it has been found valid. The fields stay
-// in the stream's buffer, and are copied when current() is asked for, or before a read from
-// the file moves them, or before the next piece of a long line is copied over them.
-bool master_log_reader::read_from_stream() {
-  while (true) {
-    const char* const line = next_stream_line();
-    if (line == nullptr) return false;
-    ++line_count_;
-    run_record_parts parts;
-    if (!scan_run_record(line, parts)) {
+void master_log_reader::start_parse(log_chunk& chunk) {
+  const std::uint64_t ticket = ++tickets_;
+  chunk.parse_ticket.store(ticket);
+  std::FILE* const file = file_;
+  const parse_rules rules = rules_;
+  log_chunk* const at = &chunk;
+  std::future<void> parsed;
+  if (pass_threaded_) {
+    parsed = pool_->submit(std::packaged_task<void()>([file, at, ticket, rules] {
+      if (at->take_parse(ticket)) chunk_planner::parse(file, *at, rules);
+    }));
+  }
+  in_flight_.push_back({&chunk, ticket, std::move(parsed)});
+}
+
+// A parse that no thread has begun is done here rather than waited for, so that the caller
+// never waits for a thread the system does not run.
+void master_log_reader::finish_parse(in_flight& flight) {
+  if (flight.chunk->take_parse(flight.ticket)) {
+    chunk_planner::parse(file_, *flight.chunk, rules_);
+  } else {
+    flight.parsed.get();
+  }
+}
+
+void master_log_reader::fail(failure what) {
+  pass_over_ = true;
+  pending_failure_ = failure::none;
+  if (what == failure::invalid_line) throw_invalid_data("WEXO.UTG", ++line_count_);
+  throw_cannot_read(path_);
+}
+
+// A line of the file that goes on from one chunk into the next counts once, in the chunk
+// where its first invalid piece stands.
+void master_log_reader::count_skipped_lines(const log_chunk& chunk) {
+  std::uint32_t found = chunk.invalid_lines;
+  if (chunk.carried_line_invalid && open_line_skipped_) --found;
+  skipped_lines_ += found;
+  open_line_skipped_ = chunk.ends_in_line &&
+                       (chunk.open_line_invalid || (chunk.within_one_line && open_line_skipped_));
+  if (skipped_lines_ > most_skipped_lines_) most_skipped_lines_ = skipped_lines_;
+}
+
+bool master_log_reader::next(run_batch& batch) {
+  batch = run_batch{};
+  if (pending_failure_ != failure::none) fail(pending_failure_);
+  while (!pass_over_) {
+    read_ahead();
+    if (in_flight_.empty()) {
       pass_over_ = true;
-      throw_invalid_data("WEXO.UTG", line_count_);
+      break;
     }
-    const std::uint32_t start_day = days_.of(parts.start_reading);
-    if (!accept(start_day)) continue;
-    direct_readings_ = run_readings{parts.start_reading, parts.end_reading};
-    const whole_record_fields whole = find_whole_fields(line, parts);
-    whole_name_ = whole.program_name;
-    whole_arguments_ = whole.argument_string;
-    direct_run_ = parsed_run_from(parts, start_day);
-    parsed_ = &direct_run_;
-    current_stale_ = true;
-    if (line == line_copy_) fill_current();
-    return true;
+    in_flight flight = std::move(in_flight_.front());
+    in_flight_.pop_front();
+    try {
+      finish_parse(flight);
+    } catch (...) {
+      ring_->give_back(flight.chunk);
+      throw;
+    }
+    log_chunk& chunk = *flight.chunk;
+    const std::uint32_t first_line = line_count_ + 1;
+    line_count_ += chunk.lines;
+    count_skipped_lines(chunk);
+    first_day_ = min_day(first_day_, chunk.first_day);
+    last_day_ = max_day(last_day_, chunk.last_day);
+    if (chunk.last) pass_over_ = true;
+    const failure found = chunk.invalid  ? failure::invalid_line
+                          : chunk.failed ? failure::read_failed
+                                         : failure::none;
+    // The runs before a failure are handed out first; the failure comes with the next call.
+    if (!chunk.runs.empty()) {
+      batch = run_batch(*ring_, chunk, first_line);
+      pending_failure_ = found;
+      return true;
+    }
+    ring_->give_back(&chunk);
+    if (found != failure::none) fail(found);
   }
-}
-
-bool master_log_reader::read_run_record() {
-  if (pass_over_) return false;
-  return threaded_ ? read_from_threads() : read_from_stream();
+  return false;
 }

@@ -4,13 +4,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
-#include "reporter/count/day_counting.h"
 #include "reporter/count/day_window.h"
-#include "reporter/count/days_on_threads.h"
 #include "reporter/count/report_shares.h"
 #include "reporter/count/table_builds.h"
+#include "reporter/report/days_on_workers.h"
 #include "reporter/report/reports.h"
 
 namespace {
@@ -102,19 +102,16 @@ void task_block(std::uint32_t number, const task_table& tasks, report_output& ou
 // The daily task report's days: a task table for each block, emptied when a block starts in
 // it. The report's own table serves the first slot; the others are made when a block first
 // starts in them, so that adding a run only looks its table up.
-class task_days final : public day_counting {
+class task_days final : public day_counter {
  public:
   explicit task_days(task_table& tasks) { slots_[0] = &tasks; }
 
   std::unique_ptr<tally> make_tally() const override { return std::make_unique<task_tally>(); }
-  bool count_day(tally& room, std::uint32_t day, const run_stretch* stretches,
-                 std::size_t stretch_count, report_output& out) const override {
+  bool count_apart(tally& room, std::uint32_t day, std::span<const parsed_run* const> runs,
+                   report_output& out) const override {
     task_table& tasks = static_cast<task_tally&>(room).tasks;
     tasks.clear();
-    for_each_run(stretches, stretch_count, [&tasks](const parsed_run& run) {
-      tasks.add_run(run);
-      return true;
-    });
+    for (const parsed_run* run : runs) tasks.add_run(*run);
     task_block(day, tasks, out);
     return true;
   }
@@ -145,29 +142,28 @@ class task_days final : public day_counting {
 
 // The daily program report's days: the usage of the programs of a table built before, for
 // each block in a slot of its own, made when a block first starts in it.
-class program_days final : public day_counting {
+class program_days final : public day_counter {
  public:
   explicit program_days(program_table& programs) : programs_(programs) {}
 
   std::unique_ptr<tally> make_tally() const override { return std::make_unique<usage_tally>(); }
-  bool count_day(tally& room, std::uint32_t day, const run_stretch* stretches,
-                 std::size_t stretch_count, report_output& out) const override {
+  bool count_apart(tally& room, std::uint32_t day, std::span<const parsed_run* const> runs,
+                   report_output& out) const override {
     day_usage& usage = static_cast<usage_tally&>(room).usage;
-    const bool all_held =
-        for_each_run(stretches, stretch_count, [this, &usage](const parsed_run& run) {
-          const int position = programs_.find_held(run);
-          if (position >= 0) usage.add(position, run.elapsed);
-          return position >= 0;
-        });
-    if (!all_held) {
-      usage.clear();
-      return false;
+    usage.clear();
+    for (const parsed_run* run : runs) {
+      const int position = programs_.find_held(*run);
+      if (position < 0) {
+        usage.clear();
+        return false;
+      }
+      usage.add(position, run->elapsed);
     }
     program_block(day, programs_, usage, out);
     usage.clear();
     return true;
   }
-  void prepare_days_apart() override { programs_.prepare_lookups(); }
+  void prepare_apart() override { programs_.prepare_lookups(); }
 
   // Clearing visits the programs that ran alone, none when the slot's last block ended.
   [[gnu::noinline]] void start_alone(int slot) override {
@@ -203,18 +199,12 @@ class program_days final : public day_counting {
 
 }  // namespace
 
-// Each day block goes to the output whole as soon as no later run can fall in it, so what
-// stands written when a later line turns out invalid is every block before it.
 void report_daily_programs(master_log_reader& log, program_table& programs, report_output& out) {
   out.report_start(report_kind::daily_programs);
   build_program_table(log, programs);
   if (log.any_run()) out.latest_day_known(report_kind::daily_programs, log.last_day());
-  log.open();
   program_days days(programs);
-  if (!count_days_on_threads(log, days, out)) {
-    count_days_alone<master_log_reader::keys_needed::program>(log, days, out);
-  }
-  log.close();
+  count_days(log, pass_needs{.task_keys = false}, days, out);
   out.report_end(report_kind::daily_programs);
 }
 
@@ -223,9 +213,7 @@ void report_daily_tasks(master_log_reader& log, task_table& tasks, report_output
   tasks.clear();
   // The overall task report, when it ran, read the same runs.
   if (log.any_run()) out.latest_day_known(report_kind::daily_tasks, log.last_day());
-  log.open();
   task_days days(tasks);
-  if (!count_days_on_threads(log, days, out)) count_days_alone(log, days, out);
-  log.close();
+  count_days(log, pass_needs{}, days, out);
   out.report_end(report_kind::daily_tasks);
 }

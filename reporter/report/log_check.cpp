@@ -169,9 +169,8 @@ int check_logs(const std::string& master_log_path, const std::string& system_log
   // Both names are literals, so each ends in a zero byte.
   const char* const master_name = reporter_master_log_name.data();
   const char* const system_name = system_log_name.data();
-  const log_tally master =
-      check_lines(master_log_path, master_name, settings, false,
-                  [](const char* line, std::uint32_t) {
+  const log_tally master = check_lines(
+      master_log_path, master_name, settings, false, [](const char* line, std::uint32_t) {
         run_record_parts parts;
         return scan_run_record(line, parts) ? nullptr : run_record_fault(line);
       });

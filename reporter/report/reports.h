@@ -1,10 +1,10 @@
 #pragma once
 
+#include "reporter/count/tables.h"
 #include "reporter/read/master_log_reader.h"
 #include "reporter/read/period.h"
-#include "reporter/report/report_output.h"
 #include "reporter/read/system_log_reader.h"
-#include "reporter/count/tables.h"
+#include "reporter/report/report_output.h"
 
 // The five reports. Each reads what it needs through the readers and tables it is given and
 // hands what it finds to the output.

@@ -6,8 +6,8 @@
 #include <thread>
 
 #include "reporter/read/period.h"
-#include "reporter/report/report_output.h"
 #include "reporter/read/system_log_reader.h"
+#include "reporter/report/report_output.h"
 
 /// The system report made on a thread of its own while the master log's reports run: it
 /// reads a log of its own, and its text, made apart by the output, is written in its place

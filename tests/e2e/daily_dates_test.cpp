@@ -132,7 +132,8 @@ TEST(daily_dates, a_run_past_midnight_counts_in_the_date_it_began_in_every_forma
 // open day is; 12 March, complete with its late run, stays written.
 TEST(daily_dates, an_invalid_line_leaves_the_blocks_held_before_it_written) {
   const std::string log = crossing_log + "not a run record\n" + next_day_run;
-  const std::string message = "WEXA: invalid data in WEXO.UTG around line 6\n";
+  const std::string message =
+      "WEXA: invalid data in WEXO.UTG around line 6\nWEXA: wexa --check lists every invalid line\n";
   struct format_case {
     const char* format;
     std::string out;

@@ -660,7 +660,8 @@ TEST(export_formats, damaged_missing_and_full_logs_end_as_in_the_text_reports) {
       run_record("126 12 25 09:00:00.00", "126 12 25 09:00:01.00", "30.00", "ld", "");
   const std::string damaged = good + next_day + "not a record\n" + good;
   const std::string header = "report,date,program,arguments,runs,seconds,share\n";
-  const std::string invalid_master = "WEXA: invalid data in WEXO.UTG around line 3\n";
+  const std::string invalid_master =
+      "WEXA: invalid data in WEXO.UTG around line 3\nWEXA: wexa --check lists every invalid line\n";
   std::string full;
   for (int i = 0; i <= 4096; ++i) {
     char name[16];
@@ -696,7 +697,8 @@ TEST(export_formats, damaged_missing_and_full_logs_end_as_in_the_text_reports) {
        header + "SY,2026-12-24,,,,3600.00,\n",
        "{\"report\":\"SY\",\"date\":\"2026-12-24\",\"program\":null,\"arguments\":null,"
        "\"runs\":null,\"seconds\":3600.00,\"share\":null}\n",
-       "WEXA: invalid data in SYSUSAGE.UTG around line 5\n",
+       "WEXA: invalid data in SYSUSAGE.UTG around line 5\nWEXA: wexa --check lists every invalid "
+       "line\n",
        3},
       {"missing master log",
        std::nullopt,

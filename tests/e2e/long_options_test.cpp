@@ -25,6 +25,7 @@ TEST(long_options, help_and_version_anywhere_print_alone_and_read_no_log) {
       "\t\t\tin one row \"other\" (not in text); totals cover every run\n"
       "\t--records       Writes the run records themselves instead of reports\n"
       "\t--check         Lists every line of the logs that is not a valid record\n"
+      "\t--skip-invalid  Passes over invalid lines instead of stopping at the first\n"
       "\t--help          Shows this text\n"
       "\t--version       Shows the version\n"
       "\nThe manual page wexa(1) tells more.\n";
@@ -82,6 +83,9 @@ TEST(long_options, every_misuse_is_named_as_typed_before_the_usage_text) {
       {{"--check", "--sort", "bogus", "--top=2"}, "WEXA: --check cannot be combined with --sort\n"},
       {{"--sort=time"}, "WEXA: nothing asked for (a report, --records or --check)\n"},
       {{"/OP", "--top"}, "WEXA: --top needs a value\n"},
+      {{"--skip-invalid=1", "/OP"}, "WEXA: --skip-invalid takes no value\n"},
+      {{"--skip-invalid", "--check"}, "WEXA: --check cannot be combined with --skip-invalid\n"},
+      {{"--skip-invalid"}, "WEXA: nothing asked for (a report, --records or --check)\n"},
       {{"--since=today"}, "WEXA: nothing asked for (a report, --records or --check)\n"},
       {{"--format=csv", "--until", "today"},
        "WEXA: nothing asked for (a report, --records or --check)\n"},

@@ -68,7 +68,9 @@ TEST(parallel_reports, long_lines_and_line_ends_across_chunks_give_the_same_repo
   const process_result long_line =
       same_reports(log + run_on("88 01 06", "c", std::string(400, 'x')) + log, every_report);
   EXPECT_EQ(long_line.exit_code, 3);
-  EXPECT_NE(long_line.err.find("around line 302\n"), std::string::npos) << long_line.err;
+  EXPECT_NE(long_line.err.find("around line 302\nWEXA: wexa --check lists every invalid line\n"),
+            std::string::npos)
+      << long_line.err;
 }
 
 // The daily reports print each day before they read on, so what stands printed when the

@@ -208,7 +208,9 @@ TEST(records, damaged_and_missing_logs_end_as_the_reports_do) {
   temp_dir logs;
   const std::string damaged = first + first + "126 12 24 09:00:00.00 | 1.00 {[cc]} {[]}\n" + first;
   logs.write("WEXO.UTG", damaged);
-  const std::string invalid = wexa_banner + "WEXA: invalid data in WEXO.UTG around line 3\n";
+  const std::string invalid =
+      wexa_banner +
+      "WEXA: invalid data in WEXO.UTG around line 3\nWEXA: wexa --check lists every invalid line\n";
   const process_result csv = run_wexa_in(logs, {"--records"}, in_utc);
   EXPECT_EQ(csv.out, records_header + first_row + first_row);
   EXPECT_EQ(csv.err, invalid);
@@ -306,10 +308,12 @@ TEST(check, every_invalid_line_is_named_with_its_number_and_reason) {
   EXPECT_EQ(run_wexa_in(logs, {"--format=json", "--check"}).out, bad_lines_found);
 
   // The reports stop at the first of them, as the check found it.
-  EXPECT_EQ(run_wexa_in(logs, {"/OP"}).err,
-            wexa_banner + "WEXA: invalid data in WEXO.UTG around line 2\n");
-  EXPECT_EQ(run_wexa_in(logs, {"/SY"}).err,
-            wexa_banner + "WEXA: invalid data in SYSUSAGE.UTG around line 2\n");
+  EXPECT_EQ(run_wexa_in(logs, {"/OP"}).err, wexa_banner +
+                                                "WEXA: invalid data in WEXO.UTG around line "
+                                                "2\nWEXA: wexa --check lists every invalid line\n");
+  EXPECT_EQ(run_wexa_in(logs, {"/SY"}).err, wexa_banner +
+                                                "WEXA: invalid data in SYSUSAGE.UTG around line "
+                                                "2\nWEXA: wexa --check lists every invalid line\n");
 }
 
 TEST(check, clean_logs_end_with_0_and_logs_it_cannot_open_with_2) {

@@ -11,11 +11,13 @@
 namespace {
 
 std::string invalid_master(int line) {
-  return "WEXA: invalid data in WEXO.UTG around line " + std::to_string(line) + "\n";
+  return "WEXA: invalid data in WEXO.UTG around line " + std::to_string(line) +
+         "\nWEXA: wexa --check lists every invalid line\n";
 }
 
 std::string invalid_system(int line) {
-  return "WEXA: invalid data in SYSUSAGE.UTG around line " + std::to_string(line) + "\n";
+  return "WEXA: invalid data in SYSUSAGE.UTG around line " + std::to_string(line) +
+         "\nWEXA: wexa --check lists every invalid line\n";
 }
 
 const std::string reading = "88 01 04 09:12:00.05 ";

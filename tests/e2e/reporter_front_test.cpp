@@ -194,27 +194,33 @@ TEST(reporter_front, invalid_data_ends_with_the_line_number_and_3) {
            invalid_case{good + good + "\n",
                         system_log,
                         {"/OT"},
-                        "WEXA: invalid data in WEXO.UTG around line 3\n"},
+                        "WEXA: invalid data in WEXO.UTG around line 3\nWEXA: wexa --check lists "
+                        "every invalid line\n"},
            invalid_case{good + "88 01 04 09:12:00.05 | 1.00 {[x]} {[]}\n",
                         system_log,
                         {"/op"},
-                        "WEXA: invalid data in WEXO.UTG around line 2\n"},
+                        "WEXA: invalid data in WEXO.UTG around line 2\nWEXA: wexa --check lists "
+                        "every invalid line\n"},
            invalid_case{good + good + good + "88 1 4 9:0:0.0 88 1 4 9:0:0.0 | 1.00 {[]} {[x]}\n",
                         system_log,
                         {"/DT"},
-                        "WEXA: invalid data in WEXO.UTG around line 4\n"},
+                        "WEXA: invalid data in WEXO.UTG around line 4\nWEXA: wexa --check lists "
+                        "every invalid line\n"},
            invalid_case{good + std::string(400, 'x') + "\n",
                         system_log,
                         {"/DP"},
-                        "WEXA: invalid data in WEXO.UTG around line 2\n"},
+                        "WEXA: invalid data in WEXO.UTG around line 2\nWEXA: wexa --check lists "
+                        "every invalid line\n"},
            invalid_case{"",
                         system_log + "ON  88 01 05 08:00:00.00 \n",
                         {"/SY"},
-                        "WEXA: invalid data in SYSUSAGE.UTG around line 3\n"},
+                        "WEXA: invalid data in SYSUSAGE.UTG around line 3\nWEXA: wexa --check "
+                        "lists every invalid line\n"},
            invalid_case{"",
                         "on  88 01 05 08:00 \n",
                         {"/SY"},
-                        "WEXA: invalid data in SYSUSAGE.UTG around line 1\n"},
+                        "WEXA: invalid data in SYSUSAGE.UTG around line 1\nWEXA: wexa --check "
+                        "lists every invalid line\n"},
        }) {
     SCOPED_TRACE(testing::PrintToString(c.master + c.system));
     temp_dir logs;

@@ -153,7 +153,9 @@ TEST(reporter_safety, seconds_too_large_to_add_up_are_invalid_data) {
       EXPECT_EQ(result.out.find("inf"), std::string::npos) << result.out;
     } else {
       EXPECT_EQ(result.out, "Total program usage:\n");
-      EXPECT_EQ(result.err, wexa_banner + "WEXA: invalid data in WEXO.UTG around line 2\n");
+      EXPECT_EQ(result.err, wexa_banner +
+                                "WEXA: invalid data in WEXO.UTG around line 2\nWEXA: wexa --check "
+                                "lists every invalid line\n");
       EXPECT_EQ(result.exit_code, 3);
     }
   }

@@ -297,14 +297,16 @@ TEST(reports, invalid_data_ends_a_daily_report_after_the_blocks_printed) {
        "\nFor 5 March 1988:\n"
        "\tEDIT     \n\twas run 1 time and was active for 0:01:00.00 (100.000%)\n"
        "\ttotal usage: 0:01:00.00\n\n",
-       "WEXA: invalid data in WEXO.UTG around line 3\n",
+       "WEXA: invalid data in WEXO.UTG around line 3\nWEXA: wexa --check lists every invalid "
+       "line\n",
        3},
       {"/DP meets it in the build, before any block",
        {"/DP"},
        log,
        {},
        "Daily program usage:\n",
-       "WEXA: invalid data in WEXO.UTG around line 3\n",
+       "WEXA: invalid data in WEXO.UTG around line 3\nWEXA: wexa --check lists every invalid "
+       "line\n",
        3},
   });
 }
@@ -406,7 +408,8 @@ TEST(reports, system_usage_pairs_each_off_with_the_on_before_it) {
        on("88 03 05 09:00:00.00") + off("88 03 05 10:00:00.00") + on("88 03 06 09:00:00.00") +
            off("88 03 06 10:00:00.00") + "On  88 03 07 09:00:00.00\n",
        title + "\tSystem usage on 5 March 1988 was 1:00:00.00\n",
-       "WEXA: invalid data in SYSUSAGE.UTG around line 5\n",
+       "WEXA: invalid data in SYSUSAGE.UTG around line 5\nWEXA: wexa --check lists every invalid "
+       "line\n",
        3},
   });
 }

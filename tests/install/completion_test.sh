@@ -66,17 +66,17 @@ expect_among() {
   [[ " $got " == *" $2 "* ]] || fail "${1//|/ }: \"$2\" not among \"$got\""
 }
 
-all_wexa='--check --format= --help --records --since= --sort= --top= --until= --version -DP -DT -OP -OT -SY'
+all_wexa='--check --format= --help --records --since= --skip-invalid --sort= --top= --until= --version -DP -DT -OP -OT -SY'
 expect 'wexa|/O' '/OP /OT'
 expect 'wexa|/' '/DP /DT /OP /OT /SY'
 expect 'wexa|-o' '-op -ot'
 expect 'wexa|/s' '/sy'
 expect 'wexa|-' "$all_wexa"
-expect 'wexa|--s' '--since= --sort='
+expect 'wexa|--s' '--since= --skip-invalid --sort='
 expect 'wexa|--so' '--sort='
 expect 'wexa|--h' '--help'
 expect 'wexa|/OP|--h' ''
-expect 'wexa|/OP|--' '--check --format= --records --since= --sort= --top= --until='
+expect 'wexa|/OP|--' '--check --format= --records --since= --skip-invalid --sort= --top= --until='
 expect 'wexa|--since|=' '7d today yesterday'
 expect 'wexa|--until|=|y' 'yesterday'
 expect 'wexa|/DT|--since|=|t' 'today'
@@ -93,8 +93,8 @@ expect 'wexa|/OP|--format|c' 'csv'
 expect 'wexa|--records|=' ''
 
 # A long option that wants its value gets no blank after it.
-candidates 'wexa|--s' >/dev/null
-[[ $options == *'-o nospace'* ]] || fail "wexa --s: no nospace for --since="
+candidates 'wexa|--si' >/dev/null
+[[ $options == *'-o nospace'* ]] || fail "wexa --si: no nospace for --since="
 
 expect 'wexo|-' '--alive --help --version -off -on -t'
 expect 'wexo|-o' '-off -on'

@@ -18,23 +18,55 @@
 #include "reporter/exit_codes.h"
 #include "reporter/output/number_text.h"
 #include "reporter/read/logged_reading.h"
+#include "reporter/read/master_log_reader.h"
 #include "reporter/read/parsed_run.h"
 #include "reporter/read/reading_settings.h"
+#include "reporter/read/run_batch.h"
 #include "reporter/read/run_keys.h"
-#include "reporter/read/run_record.h"
 #include "support/temp_dir.h"
 
 // Checks shared by the tests of the log readers and the tables, and the readings and
 // records they use.
 
 /// Settings that read a log of any size on `threads` threads (1: the calling thread alone)
-/// in chunks of `chunk_bytes`.
+/// in chunks of `chunk_bytes` (0: the usual size).
 inline reading_settings on_threads(int threads, std::size_t chunk_bytes) {
   reading_settings settings;
   settings.threads = threads;
   settings.fewest_bytes_for_threads = 0;
-  settings.chunk_size = chunk_bytes;
+  if (chunk_bytes > 0) settings.chunk_size = chunk_bytes;
   return settings;
+}
+
+/// The runs of one pass over a master log, one at a time: next() gives the next run, or
+/// null at the end of the pass, and throws where the reader throws. A run stays valid until
+/// the next call.
+class run_cursor {
+ public:
+  explicit run_cursor(master_log_reader& log, const pass_needs& needs = {.readings = true})
+      : log_(log) {
+    log_.open(needs);
+  }
+  const parsed_run* next() {
+    while (at_ == batch_.runs().size()) {
+      at_ = 0;
+      if (!log_.next(batch_)) return nullptr;
+    }
+    return &batch_.runs()[at_++];
+  }
+
+ private:
+  master_log_reader& log_;
+  run_batch batch_;
+  std::size_t at_ = 0;
+};
+
+/// A run's fields as the tables keep them.
+inline std::string kept_name(const parsed_run& run) {
+  return std::string(run.program_name, run.kept_program_name_length());
+}
+inline std::string kept_arguments(const parsed_run& run) {
+  return std::string(run.argument_string, run.kept_argument_string_length());
 }
 
 /// A reading as the reporter reads it from a log, of the given local date and time.
@@ -91,18 +123,21 @@ inline parsed_run parsed_run_of(const char* name, const char* arguments, std::in
   run.keys = make_run_keys(name_at, name_length, arguments_at, argument_length);
   run.elapsed = elapsed;
   run.program_name = name_at;
-  run.argument_offset = static_cast<std::uint16_t>(arguments_at - name_at);
-  run.program_name_length = static_cast<std::uint8_t>(name_length);
-  run.argument_length = static_cast<std::uint8_t>(argument_length);
+  run.argument_string = arguments_at;
+  run.program_name_length = static_cast<std::uint32_t>(name_length);
+  run.argument_length = static_cast<std::uint32_t>(argument_length);
   return run;
 }
 
-/// The keys of a run record, from its fixed buffers: what the keys built from a line's
-/// fields must be.
-inline run_keys make_run_keys(const run_record& run) {
+/// The keys of a program name and argument string, cut as the tables keep them and taken
+/// from fixed buffers: what the keys built from a line's fields must be.
+inline run_keys keys_of_fields(const std::string& name, const std::string& arguments) {
+  char program_name[kept_name_length + 1] = {};
+  char argument_string[kept_argument_length + 1] = {};
+  name.copy(program_name, kept_name_length);
+  arguments.copy(argument_string, kept_argument_length);
   run_keys keys;
-  keys.task =
-      make_task_key_fixed(run.program_name, run.argument_string, task_argument_match_length);
+  keys.task = make_task_key_fixed(program_name, argument_string, task_argument_match_length);
   keys.task_hash = keys.task.hash();
   keys.program_hash = keys.program().hash();
   return keys;

@@ -25,15 +25,24 @@ class master_log_reader_test : public testing::Test {
   std::string master_path() const { return directory_.file("WEXO.UTG"); }
   void write_master(const std::string& text) const { directory_.write("WEXO.UTG", text); }
 
-  // Reads the whole master log in one pass; every record must be valid.
-  static std::vector<run_record> read_all_runs(master_log_reader& log) {
-    std::vector<run_record> runs;
-    log.open();
-    while (log.read_run_record()) runs.push_back(log.current());
+  // The runs of the whole master log, read in one pass, as the tables keep them; every
+  // record must be valid.
+  struct kept_run {
+    logged_reading start;
+    std::int64_t elapsed;
+    std::string program_name;
+    std::string argument_string;
+  };
+  static std::vector<kept_run> read_all_runs(master_log_reader& log) {
+    std::vector<kept_run> runs;
+    run_cursor cursor(log);
+    while (const parsed_run* run = cursor.next()) {
+      runs.push_back({run->start_reading, run->elapsed, kept_name(*run), kept_arguments(*run)});
+    }
     log.close();
     return runs;
   }
-  std::vector<run_record> read_all_runs() const {
+  std::vector<kept_run> read_all_runs() const {
     master_log_reader log(master_path());
     return read_all_runs(log);
   }
@@ -106,20 +115,20 @@ TEST_F(master_log_reader_test, valid_run_records_are_taken_apart) {
     SCOPED_TRACE(testing::PrintToString(c.line));
     write_master(c.line);
     master_log_reader log(master_path());
-    log.open();
-    ASSERT_TRUE(log.read_run_record());
+    run_cursor cursor(log);
+    const parsed_run* run = cursor.next();
+    ASSERT_NE(run, nullptr);
     EXPECT_EQ(log.line_count(), 1u);
-    EXPECT_EQ(text_of(log.current().start_reading), c.start);
-    EXPECT_EQ(text_of(log.current().end_reading), c.end);
-    EXPECT_EQ(log.current().elapsed, c.elapsed);
-    EXPECT_EQ(log.current().program_name, c.program);
-    EXPECT_EQ(log.current().argument_string, c.arguments);
-    EXPECT_FALSE(log.read_run_record());
+    EXPECT_EQ(text_of(run->start_reading), c.start);
+    EXPECT_EQ(text_of(run->end_reading), c.end);
+    EXPECT_EQ(run->elapsed, c.elapsed);
+    EXPECT_EQ(kept_name(*run), c.program);
+    EXPECT_EQ(kept_arguments(*run), c.arguments);
+    EXPECT_EQ(cursor.next(), nullptr);
   }
 }
 
-TEST_F(master_log_reader_test,
-       an_invalid_run_record_ends_with_its_line_number_and_keeps_the_last_record) {
+TEST_F(master_log_reader_test, an_invalid_run_record_ends_the_pass_with_its_line_number) {
   const std::string readings = "88 01 04 09:12:00.05 88 01 04 09:18:40.05 ";
   const std::string invalid_lines[] = {
       "\n",
@@ -149,14 +158,15 @@ TEST_F(master_log_reader_test,
     SCOPED_TRACE(testing::PrintToString(line));
     write_master(edit_record + "\n" + line);
     master_log_reader log(master_path());
-    log.open();
-    ASSERT_TRUE(log.read_run_record());
+    run_cursor cursor(log);
+    const parsed_run* run = cursor.next();
+    ASSERT_NE(run, nullptr);
+    EXPECT_EQ(kept_name(*run), "EDIT");
     const std::uint32_t day = log.first_day();
-    EXPECT_EQ(fatal_of([&] { log.read_run_record(); }),
+    EXPECT_EQ(fatal_of([&] { cursor.next(); }),
               std::make_pair(std::string("WEXA: invalid data in WEXO.UTG around line 2\n"),
                              wexa_exit::invalid_data));
-    EXPECT_EQ(log.current().program_name, std::string("EDIT"));
-    EXPECT_EQ(log.current().elapsed, 40000);
+    EXPECT_EQ(cursor.next(), nullptr);
     EXPECT_EQ(log.first_day(), day);
     EXPECT_EQ(log.last_day(), day);
   }
@@ -171,11 +181,12 @@ TEST_F(master_log_reader_test, long_lines_are_read_in_pieces_of_383_characters) 
   for (const std::string& line_end : {std::string("\n"), std::string("\r\n")}) {
     write_master(edit_record + "\n" + record_of_length(383 + line_end.size(), line_end));
     master_log_reader log(master_path());
-    log.open();
-    ASSERT_TRUE(log.read_run_record());
-    ASSERT_TRUE(log.read_run_record());
-    EXPECT_EQ(log.current().program_name, std::string("PAD"));
-    EXPECT_EQ(fatal_of([&] { log.read_run_record(); }).first,
+    run_cursor cursor(log);
+    ASSERT_NE(cursor.next(), nullptr);
+    const parsed_run* run = cursor.next();
+    ASSERT_NE(run, nullptr);
+    EXPECT_EQ(kept_name(*run), "PAD");
+    EXPECT_EQ(fatal_of([&] { cursor.next(); }).first,
               "WEXA: invalid data in WEXO.UTG around line 3\n");
   }
 
@@ -185,11 +196,12 @@ TEST_F(master_log_reader_test, long_lines_are_read_in_pieces_of_383_characters) 
   piece.pop_back();
   write_master(piece + piece + "x\n");
   master_log_reader log(master_path());
-  log.open();
-  ASSERT_TRUE(log.read_run_record());
-  ASSERT_TRUE(log.read_run_record());
-  EXPECT_EQ(std::string(log.current().argument_string), std::string(127, '.'));
-  ASSERT_EQ(fatal_of([&] { log.read_run_record(); }).first,
+  run_cursor cursor(log);
+  ASSERT_NE(cursor.next(), nullptr);
+  const parsed_run* run = cursor.next();
+  ASSERT_NE(run, nullptr);
+  EXPECT_EQ(kept_arguments(*run), std::string(127, '.'));
+  ASSERT_EQ(fatal_of([&] { cursor.next(); }).first,
             "WEXA: invalid data in WEXO.UTG around line 3\n");
 }
 
@@ -216,10 +228,10 @@ TEST_F(master_log_reader_test, a_line_end_split_between_two_reads_of_the_file_is
     SCOPED_TRACE(length);
     std::size_t records = 0;
     write_master(log_with_split_line_end(length, records));
-    const std::vector<run_record> runs = read_all_runs();
+    const std::vector<kept_run> runs = read_all_runs();
     ASSERT_EQ(runs.size(), records);
     for (std::size_t i = 0; i + 1 < runs.size(); ++i) {
-      ASSERT_EQ(std::string(runs[i].argument_string).find_first_not_of('.'), std::string::npos);
+      ASSERT_EQ(runs[i].argument_string.find_first_not_of('.'), std::string::npos);
     }
     EXPECT_EQ(runs.back().argument_string, std::string("REPORT.TXT"));
   }
@@ -228,21 +240,24 @@ TEST_F(master_log_reader_test, a_line_end_split_between_two_reads_of_the_file_is
 TEST_F(master_log_reader_test, the_end_of_the_log_changes_nothing) {
   write_master("");
   master_log_reader log(master_path());
-  log.open();
-  EXPECT_FALSE(log.read_run_record());
-  EXPECT_EQ(log.line_count(), 0u);
+  {
+    run_cursor cursor(log);
+    EXPECT_EQ(cursor.next(), nullptr);
+    EXPECT_EQ(log.line_count(), 0u);
+  }
   log.close();
   EXPECT_FALSE(log.any_run());
   EXPECT_EQ(log.first_day(), 4294967295u);
   EXPECT_EQ(log.last_day(), 0u);
 
   write_master(edit_record + "\n");
-  log.open();
-  ASSERT_TRUE(log.read_run_record());
-  EXPECT_FALSE(log.read_run_record());
-  EXPECT_FALSE(log.read_run_record());
+  run_cursor cursor(log);
+  const parsed_run* run = cursor.next();
+  ASSERT_NE(run, nullptr);
+  EXPECT_EQ(kept_arguments(*run), "REPORT.TXT");
+  EXPECT_EQ(cursor.next(), nullptr);
+  EXPECT_EQ(cursor.next(), nullptr);
   EXPECT_EQ(log.line_count(), 1u);
-  EXPECT_EQ(log.current().argument_string, std::string("REPORT.TXT"));
   EXPECT_TRUE(log.any_run());
   log.close();
 }
@@ -261,29 +276,29 @@ TEST_F(master_log_reader_test, first_and_last_day_span_every_pass_and_the_line_c
   write_master(
       "87 06 01 09:00:00.00 87 06 01 09:00:01.00 | 1.00 {[d]} {[]}\n"
       "bad\n");
-  log.open();
-  ASSERT_TRUE(log.read_run_record());
+  run_cursor cursor(log);
+  ASSERT_NE(cursor.next(), nullptr);
   EXPECT_EQ(log.line_count(), 1u);
-  EXPECT_EQ(fatal_of([&] { log.read_run_record(); }).first,
+  EXPECT_EQ(fatal_of([&] { cursor.next(); }).first,
             "WEXA: invalid data in WEXO.UTG around line 2\n");
   EXPECT_EQ(log.first_day(), day_number(6, 1, 87));
   EXPECT_EQ(log.last_day(), day_number(12, 31, 88));
 }
 
-// A run as the tables take it, as text: the fields the keys ask for, the keys, the start
+// A run as the tables take it, as text: the fields the pass asks for, the keys, the start
 // date as read and its day number.
-std::string counted_text(const parsed_run& run, const logged_reading& start,
-                         master_log_reader::keys_needed keys) {
+std::string counted_text(const parsed_run& run, bool task_keys) {
   char text[512];
   std::snprintf(text, sizeof text, "%.*s %lld date %d %d %d day %u program %016llx %016llx %08x",
-                static_cast<int>(run.program_name_length), run.program_name,
-                static_cast<long long>(run.elapsed), start.year, start.month, start.day,
+                static_cast<int>(run.kept_program_name_length()), run.program_name,
+                static_cast<long long>(run.elapsed), run.start_reading.year,
+                run.start_reading.month, run.start_reading.day,
                 run.start_day, static_cast<unsigned long long>(run.keys.task.word[0]),
                 static_cast<unsigned long long>(run.keys.task.word[1]), run.keys.program_hash);
   std::string line = text;
-  if (keys == master_log_reader::keys_needed::task_and_program) {
+  if (task_keys) {
     std::snprintf(text, sizeof text, " [%.*s] task %016llx %016llx %08x",
-                  static_cast<int>(run.argument_length), run.argument_string(),
+                  static_cast<int>(run.kept_argument_string_length()), run.argument_string,
                   static_cast<unsigned long long>(run.keys.task.word[2]),
                   static_cast<unsigned long long>(run.keys.task.word[3]), run.keys.task_hash);
     line += text;
@@ -291,28 +306,22 @@ std::string counted_text(const parsed_run& run, const logged_reading& start,
   return line;
 }
 
-// A pass over the log, as text: each run, then how it ended, the line count and day span. A
-// reading pass takes each run from its copied record, with keys built from its fields.
-template <master_log_reader::keys_needed keys>
-std::vector<std::string> pass_of(master_log_reader& log, bool counting) {
+// A pass over the log, as text: each run, then how it ended, the line count and day span.
+// The reference pass reads the readings whole and builds each run's keys from its fields
+// apart from the reader.
+std::vector<std::string> pass_of(master_log_reader& log, const pass_needs& needs,
+                                 bool keys_from_fields) {
   std::vector<std::string> lines;
-  const auto take = [&](const parsed_run& run, const logged_reading& start) {
-    lines.push_back(counted_text(run, start, keys));
-  };
   const std::pair<std::string, int> ending = fatal_of([&] {
-    log.open();
-    if (counting) {
-      log.count_runs<keys>(take);
-    } else {
-      while (log.read_run_record()) {
-        const run_record& record = log.current();
-        run_line line;
-        parsed_run run =
-            parsed_run_of(record.program_name, record.argument_string, record.elapsed, line);
-        const logged_reading& start = record.start_reading;
-        run.start_day = day_number(start.month, start.day, start.year);
-        take(run, start);
+    run_cursor cursor(log, needs);
+    while (const parsed_run* found = cursor.next()) {
+      parsed_run run = *found;
+      if (keys_from_fields) {
+        run.keys = keys_of_fields(kept_name(run), kept_arguments(run));
+        EXPECT_EQ(run.start_day, day_number(run.start_reading.month, run.start_reading.day,
+                                            run.start_reading.year));
       }
+      lines.push_back(counted_text(run, needs.task_keys));
     }
   });
   lines.push_back(ending.first + " after line " + std::to_string(log.line_count()));
@@ -322,9 +331,10 @@ std::vector<std::string> pass_of(master_log_reader& log, bool counting) {
   return lines;
 }
 
-// A counting pass takes from each line what a reading pass reads, in its own scan: the same
-// runs with the same keys, the same line numbers and the same error at the same line.
-TEST_F(master_log_reader_test, counting_passes_take_what_reading_passes_read) {
+// Every pass takes from each line what a pass that reads the readings whole takes, whatever
+// it asks for: the same runs with the same keys, the same line numbers and the same error
+// at the same line, on one thread or several, with a period or without.
+TEST_F(master_log_reader_test, every_pass_takes_the_same_runs_whatever_it_needs) {
   const std::string readings = "88 01 04 09:12:00.05 88 01 04 09:18:40.05 ";
   std::string piece = record_of_length(384, "\n");
   piece.pop_back();
@@ -338,6 +348,8 @@ TEST_F(master_log_reader_test, counting_passes_take_what_reading_passes_read) {
       "100 12 31 23:59:59.99 101 01 01 00:00:01.00 | 1234567.89 {[a_name_of_twenty_c]} "
       "{[an argument string much longer than the seventy-nine characters that a record "
       "keeps]}\r\n" +
+      // Run facts after the arguments, which the reports do not read.
+      readings + "| 1.00 {[cc]} {[-O2]} {[exit=1 user=0.50 sys=0.10 rss=2048]}\n" +
       // Two pieces of a long line, each a record, then a last line without its end.
       piece + piece + edit_record;
   const std::string logs[] = {
@@ -356,17 +368,49 @@ TEST_F(master_log_reader_test, counting_passes_take_what_reading_passes_read) {
       for (const bool period : {false, true}) {
         SCOPED_TRACE(testing::Message() << threads << " threads, period " << period << ", log "
                                         << testing::PrintToString(text));
-        master_log_reader reading(master_path(), on_threads(threads, 64));
-        master_log_reader counting(master_path(), on_threads(threads, 64));
+        master_log_reader reference(master_path(), on_threads(threads, 64));
+        master_log_reader log(master_path(), on_threads(threads, 64));
         if (period) {
-          reading.select(january_1988);
-          counting.select(january_1988);
+          reference.select(january_1988);
+          log.select(january_1988);
         }
-        using keys = master_log_reader::keys_needed;
-        EXPECT_EQ(pass_of<keys::program>(counting, true), pass_of<keys::program>(reading, false));
-        EXPECT_EQ(pass_of<keys::task_and_program>(counting, true),
-                  pass_of<keys::task_and_program>(reading, false));
+        for (const bool task_keys : {false, true}) {
+          for (const bool facts : {false, true}) {
+            const pass_needs needs{.task_keys = task_keys, .readings = false, .facts = facts};
+            EXPECT_EQ(pass_of(log, needs, false),
+                      pass_of(reference, {.task_keys = task_keys, .readings = true}, true));
+          }
+        }
       }
+    }
+  }
+}
+
+// The run facts are read where a pass asks for them, and are none for a classic record, a
+// damaged field, or a pass that does not ask.
+TEST_F(master_log_reader_test, run_facts_come_with_the_runs_of_a_pass_that_needs_them) {
+  const std::string readings = "88 01 04 09:12:00.05 88 01 04 09:18:40.05 | 1.00 {[cc]} {[-O2]}";
+  write_master(readings + " {[exit=3 user=1.25 sys=0.50 rss=4096]}\n" + readings + "\n" + readings +
+               " {[signal=9 user=0.01]}\r\n" + readings + " {[exit=1 exit=2]}\n");
+  run_facts failed;
+  failed.exit_status = 3;
+  failed.user_hundredths = 125;
+  failed.system_hundredths = 50;
+  failed.max_rss_kib = 4096;
+  run_facts killed;
+  killed.signal = 9;
+  killed.user_hundredths = 1;
+  const std::vector<run_facts> expected = {failed, {}, killed, {}};
+  for (const int threads : {1, 4}) {
+    for (const bool needed : {false, true}) {
+      master_log_reader log(master_path(), on_threads(threads, 64));
+      run_cursor cursor(log, {.task_keys = true, .readings = false, .facts = needed});
+      std::vector<run_facts> found;
+      while (const parsed_run* run = cursor.next()) {
+        EXPECT_EQ(kept_arguments(*run), "-O2");
+        found.push_back(run->facts != nullptr ? *run->facts : run_facts{});
+      }
+      EXPECT_EQ(found, needed ? expected : std::vector<run_facts>(4));
     }
   }
 }
@@ -379,8 +423,10 @@ TEST_F(master_log_reader_test, a_log_that_cannot_be_opened_ends_with_its_path) {
 // it is closed or goes, a fatal error on the way included.
 TEST_F(master_log_reader_test, the_log_is_closed_when_the_reader_goes) {
   write_master(edit_record + "\nbad\n");
-  expect_one_descriptor_held<master_log_reader>(
-      master_path(), [](master_log_reader& log) { return log.read_run_record(); });
+  expect_one_descriptor_held<master_log_reader>(master_path(), [](master_log_reader& log) {
+    run_batch batch;
+    return log.next(batch);
+  });
 }
 
 TEST(log_errors, out_of_memory_is_its_message_and_exit_code) {
@@ -390,8 +436,8 @@ TEST(log_errors, out_of_memory_is_its_message_and_exit_code) {
 
 TEST_F(master_log_reader_test, binary_logs_end_in_invalid_data_or_are_read) {
   expect_binary_logs_read<master_log_reader>(directory_, "WEXO.UTG", [](master_log_reader& log) {
-    log.open();
-    while (log.read_run_record()) {
+    run_cursor cursor(log);
+    while (cursor.next() != nullptr) {
     }
   });
 }

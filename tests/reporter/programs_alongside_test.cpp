@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "reporter/count/table_builds.h"
+#include "reporter/count/tables.h"
 #include "reporter/exit_codes.h"
 #include "reporter/log_checks.h"
 #include "reporter/read/master_log_reader.h"
 #include "reporter/read/period.h"
-#include "reporter/count/table_builds.h"
-#include "reporter/count/tables.h"
 #include "support/temp_dir.h"
 
 namespace {

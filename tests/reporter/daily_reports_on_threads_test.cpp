@@ -18,10 +18,9 @@
 #include "reporter/report/reports.h"
 #include "support/temp_dir.h"
 
-// The daily reports of a log read on several threads, with whole days counted on them, are
-// the reports of the log read on one thread: the same text, and the same failure after the
-// same blocks. Days that fit in the chunks the reader keeps are counted on the threads; a
-// day longer than that, or every day when a chunk holds about a line, is counted alone.
+// The daily reports of a log read on several threads, in chunks of about a line up to the
+// usual size, are the reports of the log read on one thread: the same text, and the same
+// failure after the same blocks, wherever the days begin and end among the chunks.
 
 namespace {
 
@@ -133,7 +132,7 @@ std::string joined(const std::vector<std::string>& lines) {
   return text;
 }
 
-TEST(days_on_threads, every_day_block_is_the_block_of_one_thread) {
+TEST(daily_reports_on_threads, every_day_block_is_the_block_of_one_thread) {
   const temp_dir directory;
   const std::string path = directory.write("WEXO.UTG", joined(sample_lines()));
   for (const daily which : {daily::tasks, daily::programs}) {
@@ -152,7 +151,7 @@ TEST(days_on_threads, every_day_block_is_the_block_of_one_thread) {
 
 // The blocks before an invalid line are written, the day it falls in is not, wherever the
 // line lies: first, in a day, first of a day, in the long day, last.
-TEST(days_on_threads, an_invalid_line_ends_the_pass_after_the_same_blocks) {
+TEST(daily_reports_on_threads, an_invalid_line_ends_the_pass_after_the_same_blocks) {
   const std::vector<std::string> lines = sample_lines();
   const temp_dir directory;
   for (const std::size_t at : {std::size_t{0}, std::size_t{5}, std::size_t{1200}, std::size_t{1301},
@@ -173,7 +172,7 @@ TEST(days_on_threads, an_invalid_line_ends_the_pass_after_the_same_blocks) {
 
 // A day of 8193 tasks fills the task table: Out of Memory after the days before it, also
 // when a later line is invalid; an invalid line before that day comes first.
-TEST(days_on_threads, a_day_past_the_task_limit_ends_the_pass_where_one_thread_ends_it) {
+TEST(daily_reports_on_threads, a_day_past_the_task_limit_ends_the_pass_where_one_thread_ends_it) {
   std::vector<std::string> lines = sample_lines();
   std::vector<std::string> full_day;
   for (int i = 0; i < 8193; ++i)
@@ -195,7 +194,7 @@ TEST(days_on_threads, a_day_past_the_task_limit_ends_the_pass_where_one_thread_e
 
 // A program that the log gains between the table's build and the daily pass takes its
 // sorted place in every day it ran on, and the pass reads on to the same end.
-TEST(days_on_threads, a_program_the_log_gains_after_the_build_is_counted_in_its_place) {
+TEST(daily_reports_on_threads, a_program_the_log_gains_after_the_build_is_counted_in_its_place) {
   const std::vector<std::string> lines = sample_lines();
   const temp_dir directory;
   const std::string path = directory.write("WEXO.UTG", joined(lines));

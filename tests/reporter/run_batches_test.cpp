@@ -1,5 +1,3 @@
-#include "reporter/read/parallel_run_reader.h"
-
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -15,12 +13,15 @@
 #include "reporter/log_checks.h"
 #include "reporter/read/log_stream.h"
 #include "reporter/read/master_log_reader.h"
+#include "reporter/read/period.h"
+#include "reporter/read/run_batch.h"
 #include "reporter/read/run_keys.h"
 #include "support/temp_dir.h"
 
-// The log read on worker threads in chunks gives what the calling thread's own reading
-// gives: the same records in the same order, the same line numbers and errors, the same
-// first and last day, whatever the chunk size and however many threads.
+// The log read in chunks of any size on any number of threads gives what one thread gives
+// from chunks of the usual size: the same runs in the same order, batches whose lines follow
+// one another, the same errors at the same lines, the same first and last day; and every
+// batch keeps its runs for as long as it is held.
 
 namespace {
 
@@ -48,50 +49,69 @@ std::string varied_records(int count) {
 
 // What a pass gives, in a form that two passes can be compared by.
 struct pass_result {
-  std::vector<std::string> records;  ///< each record read, with its line number
+  std::vector<std::string> records;  ///< each run handed out, whole
   std::string ending;                ///< "end", or the message of the fatal error
-  std::string last_record;           ///< current() after the pass
+  std::uint32_t lines = 0;           ///< line_count() after the pass
   std::uint32_t first_day = 0;
   std::uint32_t last_day = 0;
 
   bool operator==(const pass_result&) const = default;
 };
 
-std::string describe(const run_record& run) {
+std::string describe(const parsed_run& run) {
   char text[192];
-  std::snprintf(text, sizeof text, "%s / %s / %016llx / ", text_of(run.start_reading).c_str(),
-                text_of(run.end_reading).c_str(),
-                static_cast<unsigned long long>(std::bit_cast<std::uint64_t>(run.elapsed)));
-  return text + std::string(run.program_name) + " / " + run.argument_string;
+  std::snprintf(text, sizeof text, "%s / %s / %016llx / day %u / ",
+                text_of(run.start_reading).c_str(), text_of(run.end_reading).c_str(),
+                static_cast<unsigned long long>(std::bit_cast<std::uint64_t>(run.elapsed)),
+                run.start_day);
+  return text + std::string(run.program_name, run.program_name_length) + " / " +
+         std::string(run.argument_string, run.argument_length);
 }
 
 bool same_keys(const run_keys& a, const run_keys& b) {
   return a.task == b.task && a.task_hash == b.task_hash && a.program_hash == b.program_hash;
 }
 
+// Reads a pass and holds every batch to its end: the runs of a batch held are what they
+// were when it was handed out, and each batch begins at the line after the lines of the one
+// before.
 pass_result read_pass(const std::string& path, const reading_settings& settings) {
   master_log_reader log(path, settings);
   pass_result result;
+  std::vector<run_batch> held;
+  std::uint32_t next_line = 1;
   try {
-    log.open();
-    while (log.read_run_record()) {
-      // The tables' keys of a record the threads parsed are those of its copied fields.
-      if (log.threads() != nullptr) {
-        EXPECT_TRUE(same_keys(log.parsed()->keys, make_run_keys(log.current())));
+    log.open(pass_needs{.readings = true});
+    run_batch batch;
+    while (log.next(batch)) {
+      EXPECT_EQ(batch.first_line(), next_line);
+      next_line = batch.first_line() + batch.line_count();
+      EXPECT_FALSE(batch.runs().empty());
+      for (const parsed_run& run : batch.runs()) {
+        const std::string name(run.program_name, run.program_name_length);
+        const std::string arguments(run.argument_string, run.argument_length);
+        EXPECT_TRUE(same_keys(run.keys, keys_of_fields(name, arguments)));
+        result.records.push_back(describe(run));
       }
-      result.records.push_back(std::to_string(log.line_count()) + ": " + describe(log.current()));
+      held.push_back(std::move(batch));
     }
     result.ending = "end";
   } catch (const fatal_error& error) {
     result.ending = error.what();
   }
-  result.last_record = describe(log.current());
+  result.lines = log.line_count();
   result.first_day = log.first_day();
   result.last_day = log.last_day();
+  log.close();
+  std::vector<std::string> again;
+  for (const run_batch& batch : held) {
+    for (const parsed_run& run : batch.runs()) again.push_back(describe(run));
+  }
+  EXPECT_EQ(again, result.records) << "a batch held changed";
   return result;
 }
 
-class parallel_reading : public testing::Test {
+class batch_reading : public testing::Test {
  protected:
   // Reads the log on this thread and in chunks of each size on several threads, and
   // expects the same every time.
@@ -100,7 +120,7 @@ class parallel_reading : public testing::Test {
     directory_.write("WEXO.UTG", log);
     const pass_result direct = read_pass(directory_.file("WEXO.UTG"), on_threads(1, 0));
     for (const std::size_t chunk_size : chunk_sizes) {
-      for (const int count : {2, 8}) {
+      for (const int count : {1, 2, 8}) {
         SCOPED_TRACE("chunks of " + std::to_string(chunk_size) + " bytes, " +
                      std::to_string(count) + " threads");
         const pass_result threaded =
@@ -115,7 +135,7 @@ class parallel_reading : public testing::Test {
   temp_dir directory_;
 };
 
-TEST_F(parallel_reading, valid_logs_read_alike) {
+TEST_F(batch_reading, valid_logs_read_alike) {
   const std::string piece = record_of_length(384, "\n").substr(0, 383);
   const std::string logs[] = {
       "",
@@ -139,7 +159,7 @@ TEST_F(parallel_reading, valid_logs_read_alike) {
 
 // A carriage return and its line feed on both sides of every place where a chunk can end,
 // and lines that fill a whole piece up to that carriage return.
-TEST_F(parallel_reading, line_ends_across_chunk_ends_read_alike) {
+TEST_F(batch_reading, line_ends_across_chunk_ends_read_alike) {
   std::string log;
   for (std::size_t length = 70; length < 400; length += 13) {
     log += record_of_length(length, "\r\n");
@@ -150,7 +170,7 @@ TEST_F(parallel_reading, line_ends_across_chunk_ends_read_alike) {
 
 // An invalid line ends the pass with its line number after every record before it, in the
 // first chunk, at the start of a chunk, across two chunks and in the last one.
-TEST_F(parallel_reading, an_invalid_line_ends_the_pass_at_its_line_in_any_chunk) {
+TEST_F(batch_reading, an_invalid_line_ends_the_pass_at_its_line_in_any_chunk) {
   const std::string line = record_of_length(100, "\n");
   std::string lines;
   for (int i = 0; i < 50; ++i) lines += line;
@@ -170,7 +190,43 @@ TEST_F(parallel_reading, an_invalid_line_ends_the_pass_at_its_line_in_any_chunk)
   }
 }
 
-TEST_F(parallel_reading, logs_of_any_bytes_read_alike) {
+// Lines outside the period are read, checked and counted all the same: the batches hand
+// out only the runs inside it, and the invalid line after them has its number in the file.
+TEST_F(batch_reading, lines_outside_the_period_count_for_the_line_numbers) {
+  std::string log;
+  for (int day = 1; day <= 20; ++day) {
+    char date[16];
+    std::snprintf(date, sizeof date, "88 01 %02d", day);
+    for (int i = 0; i < 10; ++i) log += record(date, "1.00", "p" + std::to_string(i), "x");
+  }
+  log += "bad\n";
+  directory_.write("WEXO.UTG", log);
+  report_period period;
+  period.since = civil_date{1988, 1, 5};
+  period.until = civil_date{1988, 1, 8};
+  for (const reading_settings& settings :
+       {on_threads(1, 0), on_threads(4, 64), on_threads(8, 1000)}) {
+    SCOPED_TRACE(std::to_string(settings.threads) + " threads, chunks of " +
+                 std::to_string(settings.chunk_size));
+    master_log_reader reader(directory_.file("WEXO.UTG"), settings);
+    reader.select(period);
+    std::size_t runs = 0;
+    const std::pair<std::string, int> ending = fatal_of([&] {
+      reader.open();
+      run_batch batch;
+      while (reader.next(batch)) {
+        // A batch's lines reach into the lines of the days it holds.
+        EXPECT_LE(batch.first_line(), 80u);
+        EXPECT_GT(batch.first_line() + batch.line_count(), 41u);
+        runs += batch.runs().size();
+      }
+    });
+    EXPECT_EQ(runs, 40u);
+    EXPECT_EQ(ending.first, "WEXA: invalid data in WEXO.UTG around line 201\n");
+  }
+}
+
+TEST_F(batch_reading, logs_of_any_bytes_read_alike) {
   const std::vector<std::string> logs = binary_logs();
   for (std::size_t i = 0; i < logs.size(); i += 5) expect_same_passes(logs[i], {1, 64, 1000});
 }
@@ -178,7 +234,7 @@ TEST_F(parallel_reading, logs_of_any_bytes_read_alike) {
 // A record that a logger is appending while the log is read is waited for when the log ends
 // inside it, as on the calling thread's own reading; whatever is in the file when the last
 // read finds its end is read.
-TEST_F(parallel_reading, a_log_that_grows_while_it_is_read_is_read_to_its_new_end) {
+TEST_F(batch_reading, a_log_that_grows_while_it_is_read_is_read_to_its_new_end) {
   // Readers that wait up to half a second for the rest of the last line.
   const auto waiting = [](reading_settings settings) {
     settings.unfinished_line_pauses = 9;
@@ -212,15 +268,21 @@ TEST_F(parallel_reading, a_log_that_grows_while_it_is_read_is_read_to_its_new_en
 
 // Passes one after another, and passes given up in their middle, leave nothing behind that
 // a later pass would see.
-TEST_F(parallel_reading, a_reader_reads_pass_after_pass) {
+TEST_F(batch_reading, a_reader_reads_pass_after_pass) {
   const std::string log = varied_records(300);
   directory_.write("WEXO.UTG", log);
   master_log_reader log_reader(directory_.file("WEXO.UTG"), on_threads(4, 64));
   for (int pass = 0; pass < 5; ++pass) {
     log_reader.open();
-    int records = 0;
-    while ((pass % 2 == 0 || records < 100) && log_reader.read_run_record()) ++records;
-    EXPECT_EQ(records, pass % 2 == 0 ? 300 : 100);
+    std::size_t records = 0;
+    run_batch batch;
+    while ((pass % 2 == 0 || records < 100) && log_reader.next(batch)) {
+      records += batch.runs().size();
+    }
+    if (pass % 2 == 0) {
+      EXPECT_EQ(records, 300u);
+    }
+    EXPECT_GE(records, 100u);
     EXPECT_EQ(log_reader.line_count(), static_cast<std::uint32_t>(records));
   }
   log_reader.close();
@@ -283,13 +345,9 @@ TEST(run_keys, keys_from_the_line_are_the_keys_from_the_record) {
     }
     const std::size_t name_length = 1 + round % kept_name_length;
     const std::size_t argument_length = round / 15 % (kept_argument_length + 1);
-    run_record run;
-    std::memcpy(run.program_name, line, name_length);
-    run.program_name[name_length] = '\0';
-    std::memcpy(run.argument_string, line + 20, argument_length);
-    run.argument_string[argument_length] = '\0';
     const run_keys from_line = make_run_keys(line, name_length, line + 20, argument_length);
-    const run_keys from_record = make_run_keys(run);
+    const run_keys from_record =
+        keys_of_fields(std::string(line, name_length), std::string(line + 20, argument_length));
     ASSERT_TRUE(same_keys(from_line, from_record)) << round;
   }
 }
