@@ -14,10 +14,6 @@ namespace {
 constexpr std::int64_t days_shown_whole = 366;
 // The rows a block lists before it sums the rest as "other".
 constexpr std::size_t rows_shown = 25;
-// The day blocks held back at most: the latest days have one block each unless the clock
-// was set back among them, and the blocks beyond this many go into months all the same, so
-// that a log whose days come back again and again takes no more memory.
-constexpr std::size_t most_held = 2 * days_shown_whole;
 
 }  // namespace
 
@@ -29,10 +25,6 @@ void html_days::expect_latest(std::uint32_t day) {
 void html_days::day_start(std::uint32_t day) {
   task_ = is_task_report(kind_);
   open_.rows.clear();
-  if (open_.rows.capacity() == 0 && !spare_rows_.empty()) {
-    open_.rows.swap(spare_rows_.back());
-    spare_rows_.pop_back();
-  }
   open_.day = day;
   open_.days = days_since_1970(day);
 }
@@ -52,8 +44,8 @@ void html_days::day_end(hundredths total) {
   }
   latest_ = any_day_ ? std::max(latest_, open_.days) : open_.days;
   any_day_ = true;
-  held_.push_back(std::move(open_));
-  open_.rows = std::vector<html_row>();
+  held_.push({open_.day, open_.days, open_.total, open_.rows.size()});
+  for (const html_row& row : open_.rows) held_rows_.push(row);
   settle_front();
 }
 
@@ -64,19 +56,19 @@ void html_days::system_day(std::uint32_t day, hundredths on_time) {
 }
 
 void html_days::settle_front() {
-  while (!held_.empty() &&
-         (held_.size() > most_held || held_.front().days <= latest_ - days_shown_whole)) {
-    add_to_month(held_.front());
-    give_back(held_.front());
-    held_.pop_front();
+  while (!held_.empty() && held_.front().days <= latest_ - days_shown_whole) {
+    add_to_month(take_held());
   }
 }
 
-void html_days::give_back(html_block& block) {
-  if (spare_rows_.size() < 4) {
-    block.rows.clear();
-    spare_rows_.push_back(std::move(block.rows));
-  }
+const html_block& html_days::take_held() {
+  const held_block held = held_.pop();
+  taken_.day = held.day;
+  taken_.days = held.days;
+  taken_.total = held.total;
+  taken_.rows.clear();
+  for (std::size_t i = 0; i < held.rows; ++i) taken_.rows.push_back(held_rows_.pop());
+  return taken_;
 }
 
 void html_days::add_to_month(const html_block& block) {
@@ -194,10 +186,7 @@ void html_days::settle(const html_block& block) {
 }
 
 void html_days::finish() {
-  while (!held_.empty()) {
-    settle(held_.front());
-    held_.pop_front();
-  }
+  while (!held_.empty()) settle(take_held());
   write_month();
 }
 

@@ -1,5 +1,7 @@
 #include "reporter/output/record_spool.h"
 
+#include <utility>
+
 #include "common/fatal_error.h"
 #include "reporter/exit_codes.h"
 
@@ -32,6 +34,18 @@ std::size_t spool_file::read_back(void* into, std::size_t size) {
     throw fatal_error("WEXA: Couldn't read the page's temporary file\n", wexa_exit::output_failure);
   }
   return got;
+}
+
+void spool_file::read_back_whole(void* into, std::size_t size) {
+  if (read_back(into, size) != size) {
+    throw fatal_error("WEXA: Couldn't read the page's temporary file\n", wexa_exit::output_failure);
+  }
+}
+
+void spool_file::swap(spool_file& other) noexcept {
+  std::swap(file_, other.file_);
+  std::swap(tried_, other.tried_);
+  std::swap(reading_, other.reading_);
 }
 
 void spool_file::clear() {

@@ -273,6 +273,96 @@ TEST(html_output, the_latest_366_days_are_shown_day_by_day_and_the_days_before_p
   EXPECT_TRUE(holds(page, month_sentence));
 }
 
+// The page of day blocks of generated tasks, with the latest day told ahead or not: each
+// day has `rows` tasks of a few programs, names that differ in case, so that the days of a
+// month meet under the match key, and times that vary from day to day.
+std::string page_of_generated_days(const std::vector<std::int64_t>& days, int rows, row_order order,
+                                   bool latest_told) {
+  captured_file file;
+  html_output out(file.get(), report_period{}, order);
+  out.report_start(report_kind::daily_tasks);
+  if (latest_told) {
+    std::int64_t latest = days.front();
+    for (const std::int64_t d : days) latest = std::max(latest, d);
+    out.latest_day_known(report_kind::daily_tasks, day_at(latest));
+  }
+  std::vector<std::string> programs;
+  std::vector<std::string> arguments;
+  for (int i = 0; i < rows; ++i) {
+    programs.push_back(i % 3 == 0 ? "CC" : i % 3 == 1 ? "cc" : "ed");
+    arguments.push_back("file" + std::to_string((i * 7) % (rows / 2 + 1)) + ".c");
+  }
+  std::uint64_t seed = 1988;
+  for (const std::int64_t days_count : days) {
+    const std::uint32_t day = day_at(days_count);
+    out.day_start(report_kind::daily_tasks, day);
+    std::vector<std::int64_t> seconds;
+    std::int64_t total = 0;
+    for (int i = 0; i < rows; ++i) {
+      seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+      seconds.push_back(static_cast<std::int64_t>((seed >> 33) % 5000));
+      total += seconds.back();
+    }
+    for (int i = 0; i < rows; ++i) {
+      const auto at = static_cast<std::size_t>(i);
+      out.entry(
+          report_kind::daily_tasks,
+          {programs[at].c_str(), arguments[at].c_str(), 1 + static_cast<std::uint32_t>(i % 4),
+           whole_seconds(seconds[at]),
+           total == 0 ? 0.0
+                      : static_cast<double>(seconds[at]) * 100.0 / static_cast<double>(total)});
+    }
+    out.day_end(report_kind::daily_tasks, day, whole_seconds(total));
+  }
+  out.report_end(report_kind::daily_tasks);
+  out.finish();
+  return file.text();
+}
+
+// A daily report whose latest day an earlier pass told settles each block as it ends; the
+// page is the one that holding the latest blocks back gives, whatever the days' shape.
+TEST(html_output, blocks_settled_as_they_end_give_the_page_of_blocks_held_back) {
+  const std::int64_t last = days_from_civil(2026, 12, 31);
+  auto run_of = [](std::int64_t first, std::int64_t end) {
+    std::vector<std::int64_t> days;
+    for (std::int64_t d = first; d < end; ++d) days.push_back(d);
+    return days;
+  };
+  struct shape {
+    const char* name;
+    std::vector<std::int64_t> days;
+    int rows;
+    row_order order;
+  };
+  std::vector<std::int64_t> back_and_forth = run_of(last - 900, last + 1);
+  for (std::int64_t d = last - 500; d < last - 300; ++d) back_and_forth.push_back(d);
+  back_and_forth.push_back(last - 2000);
+  // Far more blocks among the latest days than there are days, as a clock set back again
+  // and again gives them.
+  std::vector<std::int64_t> again_and_again;
+  for (int round = 0; round < 3; ++round) {
+    for (std::int64_t d = last - 365; d <= last; ++d) again_and_again.push_back(d);
+    again_and_again.push_back(last - 400 - round);
+  }
+  const std::vector<shape> shapes = {
+      {"366 days", run_of(last - 365, last + 1), 30, {row_sort::time, 0}},
+      {"367 days", run_of(last - 366, last + 1), 30, {row_sort::time, 0}},
+      {"three years, many rows", run_of(last - 1100, last + 1), 100, {row_sort::time, 0}},
+      {"three years, --top 5", run_of(last - 1100, last + 1), 40, {row_sort::time, 5}},
+      {"sorted by runs", run_of(last - 800, last + 1), 30, {row_sort::runs, 0}},
+      {"in the log's order", run_of(last - 800, last + 1), 30, {row_sort::classic, 0}},
+      {"dates that come back", back_and_forth, 30, {row_sort::time, 0}},
+      {"the latest days again and again", again_and_again, 30, {row_sort::time, 0}},
+  };
+  for (const shape& s : shapes) {
+    SCOPED_TRACE(s.name);
+    const std::string held = page_of_generated_days(s.days, s.rows, s.order, false);
+    const std::string settled = page_of_generated_days(s.days, s.rows, s.order, true);
+    EXPECT_TRUE(held == settled);
+    EXPECT_TRUE(holds(held, "<tbody>"));
+  }
+}
+
 // A day of `count` tasks t00, t01, ... whose whole seconds are given by `seconds_of`.
 template <typename seconds_function>
 std::string page_of_one_day(int count, seconds_function seconds_of) {
