@@ -1,7 +1,13 @@
 #pragma once
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -10,7 +16,7 @@
 inline constexpr std::size_t longest_line_piece = 383;
 
 /// Bytes after the zero byte that ends a line handed out which its reader may look at; the
-/// buffers hold as many after the bytes read.
+/// buffers hold as many after the bytes read, for find_line_feed too.
 inline constexpr std::size_t room_after_line = 128;
 
 /// Size of the buffer that a piece of a line is copied to when it cannot stay in place.
@@ -22,11 +28,54 @@ struct line_cut {
   std::size_t consumed;  ///< bytes it takes from the log; more than text when a line end follows
 };
 
-/// The first line feed among the first `window` bytes at `start`, or null. glibc's memchr
-/// is vectorised on every architecture and came out faster than a hand-written SSE2 search
-/// (bench/README.md), so it is the one search on every CPU.
+#if defined(__SSE2__)
+namespace line_feed_detail {
+
+// One bit for each of the 64 bytes at `p` that is a line feed, the first byte's lowest.
+inline std::uint64_t line_feeds_in_64(const char* p, __m128i feeds) {
+  std::uint64_t found = 0;
+  for (int i = 0; i < 4; ++i) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+    const auto in_16 = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, feeds)));
+    found |= std::uint64_t{in_16} << (16 * i);
+  }
+  return found;
+}
+
+}  // namespace line_feed_detail
+#endif
+
+/// The first line feed among the first `window` bytes at `start`, or null. Where SSE2 is at
+/// hand it reads the first 128 bytes at once, whatever the window, and beyond them 16 bytes
+/// at a time up to 15 bytes past the window; all must be readable (the buffers keep
+/// room_after_line bytes after what they hold). That search takes 2.77 ns a line against
+/// memchr's 3.28 ns (bench/README.md, the routines' table); every other CPU uses memchr.
 inline const char* find_line_feed(const char* start, std::size_t window) {
+#if defined(__SSE2__)
+  using namespace line_feed_detail;
+  const __m128i feeds = _mm_set1_epi8('\n');
+  // Most lines end within 128 bytes; their feed is found without a branch on where.
+  const std::uint64_t low = line_feeds_in_64(start, feeds);
+  const std::uint64_t high = line_feeds_in_64(start + 64, feeds);
+  if ((low | high) != 0) {
+    const std::uint64_t low_empty = std::uint64_t{0} - static_cast<std::uint64_t>(low == 0);
+    const std::uint64_t first = low | (high & low_empty);
+    const std::size_t position =
+        (low_empty & 64) + static_cast<std::size_t>(std::countr_zero(first));
+    return position < window ? start + position : nullptr;
+  }
+  for (std::size_t at = 128; at < window; at += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(start + at));
+    const auto found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, feeds)));
+    if (found != 0) {
+      const std::size_t position = at + static_cast<std::size_t>(std::countr_zero(found));
+      return position < window ? start + position : nullptr;
+    }
+  }
+  return nullptr;
+#else
   return static_cast<const char*>(std::memchr(start, '\n', window));
+#endif
 }
 
 /// Cuts the line or piece that begins at `start`, where `available` bytes of the log are at
