@@ -23,7 +23,7 @@ char* copy_text(const char* text, std::size_t length) {
 
 // The entry, then its name copy; nothing is kept when one fails.
 program_entry* new_program_entry(const char* program_name, std::size_t length) {
-  program_entry* entry = new program_entry{nullptr, 0, {}};
+  program_entry* entry = new program_entry{nullptr, 0, {}, {}};
   try {
     entry->program_name = copy_text(program_name, length);
   } catch (const std::bad_alloc&) {
@@ -95,7 +95,7 @@ task_entry* task_table::new_entry(const parsed_run& run) {
   block* const b = spare_count_ > 0 ? spare_blocks_[--spare_count_] : new block;
   copy_field(run.program_name, run.kept_program_name_length(), b->program_name);
   copy_field(run.argument_string, run.kept_argument_string_length(), b->argument_string);
-  b->entry = task_entry{b->program_name, b->argument_string, 0, {}};
+  b->entry = task_entry{b->program_name, b->argument_string, 0, {}, {}};
   return &b->entry;
 }
 
@@ -119,6 +119,7 @@ void task_table::add_run(const parsed_run& run) {
       entry_of(run.keys.task, run.keys.task_hash, nullptr, [&] { return new_entry(run); });
   entry.run_count += 1;
   entry.active_time += run_time(run.elapsed);
+  entry.costs.add(run.facts);
 }
 
 void task_table::sort() {
@@ -170,11 +171,12 @@ void program_table::sync_index() {
 // A parsed run's name is never longer than its key holds, so the name is only copied.
 bool program_table::try_add_run(const parsed_run& run) {
   return try_add(run.keys.program(), run.keys.program_hash, run.program_name,
-                 run.kept_program_name_length(), run.elapsed);
+                 run.kept_program_name_length(), run.elapsed, run.facts);
 }
 
 bool program_table::try_add(const program_key& key, std::uint32_t hash, const char* program_name,
-                            std::size_t program_name_length, std::int64_t elapsed) {
+                            std::size_t program_name_length, std::int64_t elapsed,
+                            const run_facts* facts) {
   try {
     sync_index();
     const int found = find(key, hash, program_name);
@@ -182,6 +184,7 @@ bool program_table::try_add(const program_key& key, std::uint32_t hash, const ch
       program_entry& entry = *entries_[found];
       entry.run_count += 1;
       entry.active_time += run_time(elapsed);
+      entry.costs.add(facts);
       return true;
     }
     if (count_ == program_table_size) return false;
@@ -189,6 +192,7 @@ bool program_table::try_add(const program_key& key, std::uint32_t hash, const ch
     index(count_, key, hash);
     entry->run_count = 1;
     entry->active_time = run_time(elapsed);
+    entry->costs.add(facts);
     entries_[count_++] = entry;
     return true;
   } catch (const std::bad_alloc&) {
@@ -254,6 +258,7 @@ void program_table::clear_usage() {
   for (int i = 0; i < count_; ++i) {
     entries_[i]->run_count = 0;
     entries_[i]->active_time = hundredths{};
+    entries_[i]->costs = run_costs{};
   }
 }
 

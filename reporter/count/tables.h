@@ -6,6 +6,7 @@
 
 #include "reporter/count/entry_index.h"
 #include "reporter/count/hundredths.h"
+#include "reporter/count/run_costs.h"
 #include "reporter/read/folded_key.h"
 #include "reporter/read/parsed_run.h"
 #include "reporter/read/run_keys.h"
@@ -16,6 +17,7 @@ struct task_entry {
   char* argument_string;
   std::uint32_t run_count;
   hundredths active_time;  ///< the sum of the runs' elapsed times
+  run_costs costs;         ///< of the runs counted in a pass that read their facts
 };
 
 /// Usage of one program name.
@@ -23,6 +25,7 @@ struct program_entry {
   char* program_name;
   std::uint32_t run_count;
   hundredths active_time;  ///< the sum of the runs' elapsed times
+  run_costs costs;         ///< of the runs counted in a pass that read their facts
 };
 
 inline constexpr int task_table_size = 8192;
@@ -102,7 +105,7 @@ class program_table {
   /// it; the table must be sorted and not changed since prepare_lookups. Threads may look up
   /// at once.
   int find_held(const parsed_run& run) const;
-  /// Sets every entry's run count and active time to zero.
+  /// Sets every entry's run count, active time and costs to zero.
   void clear_usage();
   /// Releases every entry and leaves the table empty.
   void clear();
@@ -121,7 +124,7 @@ class program_table {
                  std::size_t name_length);
   // Counts a run under its key; the name is copied for a new entry.
   bool try_add(const program_key& key, std::uint32_t hash, const char* program_name,
-               std::size_t program_name_length, std::int64_t elapsed);
+               std::size_t program_name_length, std::int64_t elapsed, const run_facts* facts);
   void index(int position, const program_key& key, std::uint32_t hash);
   void sync_index();
 

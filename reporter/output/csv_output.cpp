@@ -15,7 +15,10 @@ void csv_output::report_start(report_kind) { write_header(); }
 void csv_output::write_header() {
   if (header_written_) return;
   header_written_ = true;
-  std::fputs("report,date,program,arguments,runs,seconds,share\n", out_);
+  std::fputs(
+      "report,date,program,arguments,runs,seconds,share,failures,user_seconds,system_seconds,"
+      "max_rss_kib\n",
+      out_);
 }
 
 void csv_output::row(const export_row& row) {
@@ -32,6 +35,17 @@ void csv_output::row(const export_row& row) {
   line += format_seconds(row.time);
   line += ',';
   if (row.share) append_fixed(line, *row.share, 3);
+  // The costs, each empty where no run gave it.
+  const run_costs none;
+  const run_costs& costs = row.costs != nullptr ? *row.costs : none;
+  line += ',';
+  if (costs.failures_known) line += std::to_string(costs.failures);
+  line += ',';
+  if (costs.user_known) append_hundredths(line, costs.user_hundredths);
+  line += ',';
+  if (costs.system_known) append_hundredths(line, costs.system_hundredths);
+  line += ',';
+  if (costs.rss_known) line += std::to_string(costs.max_rss_kib);
   line += '\n';
   std::fwrite(line.data(), 1, line.size(), out_);
 }

@@ -31,6 +31,7 @@ void row_output::entry(report_kind kind, const report_entry& entry) {
   out.runs = entry.run_count;
   out.time = entry.time;
   out.share = entry.share;
+  out.costs = &entry.costs;
   row(out);
 }
 

@@ -16,6 +16,8 @@ struct export_row {
   std::optional<std::uint32_t> runs;
   hundredths time;
   std::optional<double> share;
+  /// The costs of the runs; null in the system report.
+  const run_costs* costs = nullptr;
 };
 
 /// An output that turns what the reports found into rows: one per entry, and one per day of
@@ -33,6 +35,7 @@ class row_output : public report_output {
   void system_day(std::uint32_t day, hundredths on_time) override;
   void system_end(bool day_opened, std::uint32_t last_day, hundredths last_day_time,
                   hundredths total) override;
+  bool shows_run_facts() const override { return true; }
 
  protected:
   /// Writes one row as soon as it is known.

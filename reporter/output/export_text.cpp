@@ -132,6 +132,21 @@ void append_fixed(std::string& out, double value, int decimals) {
   out.append(text, static_cast<std::size_t>(length));
 }
 
+// Written digit by digit: a report of many rows writes several of these on each.
+void append_hundredths(std::string& out, std::int64_t hundredths) {
+  std::uint64_t magnitude = hundredths < 0 ? 0 - static_cast<std::uint64_t>(hundredths)
+                                           : static_cast<std::uint64_t>(hundredths);
+  char digits[24];
+  std::size_t start = sizeof digits;
+  for (int place = 0; place < 3 || magnitude != 0; ++place) {
+    if (place == 2) digits[--start] = '.';
+    digits[--start] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  }
+  if (hundredths < 0) out += '-';
+  out.append(digits + start, sizeof digits - start);
+}
+
 void append_json_number(std::string& out, double value, int decimals) {
   if (std::isfinite(value)) {
     append_fixed(out, value, decimals);

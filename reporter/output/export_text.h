@@ -32,6 +32,10 @@ void append_fixed(std::string& out, double value, int decimals);
 /// number, which JSON cannot write.
 void append_json_number(std::string& out, double value, int decimals);
 
+/// Appends a count of hundredths of a second with two decimals, as "%.2f" of the seconds
+/// would give them, without a binary fraction on the way.
+void append_hundredths(std::string& out, std::int64_t hundredths);
+
 /// A date as YYYY-MM-DD.
 std::string iso_date(const civil_date& date);
 /// A day number's date as YYYY-MM-DD.

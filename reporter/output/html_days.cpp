@@ -31,7 +31,7 @@ void html_days::day_start(std::uint32_t day) {
 
 void html_days::entry(const report_entry& entry) {
   const std::uint32_t label = labels_.label_of(entry.program_name, entry.argument_string);
-  open_.rows.push_back({label, entry.run_count, entry.share, entry.time});
+  open_.rows.push_back({label, entry.run_count, entry.share, entry.time, entry.costs});
   columns_.add(open_.day, labels_.series(label), entry.time);
 }
 
@@ -87,18 +87,23 @@ void html_days::add_to_month(const html_block& block) {
     if (key >= month_row_.size()) month_row_.resize(labels_.merge_key_count(), 0);
     std::uint32_t& at = month_row_[key];
     if (at == 0) {
-      month_.rows.push_back({row.label, 0, 0.0, {}});
+      month_.rows.push_back({row.label, 0, 0.0, {}, {}});
       at = static_cast<std::uint32_t>(month_.rows.size());
     }
     html_row& into = month_.rows[at - 1];
     into.runs += row.runs;
     into.time += row.time;
+    into.costs.add(row.costs);
   }
 }
 
 report_entry html_days::entry_of(const html_row& row) const {
-  return {labels_.program(row.label), task_ ? labels_.arguments(row.label) : nullptr, row.runs,
-          row.time, row.share};
+  return {labels_.program(row.label),
+          task_ ? labels_.arguments(row.label) : nullptr,
+          row.runs,
+          row.time,
+          row.share,
+          row.costs};
 }
 
 void html_days::write_month() {
@@ -160,16 +165,17 @@ void html_days::write_block(const html_block& block) {
     const html_row& row = block.rows[i];
     if (shown[i]) {
       append_entry_row(out, labels_.program(row.label), labels_.arguments(row.label), row.runs,
-                       row.time, row.share, task_);
+                       row.time, row.share, row.costs, task_);
     } else {
       other.runs += row.runs;
       other.time += row.time;
+      other.costs.add(row.costs);
       ++left_out;
     }
   }
   if (left_out != 0) {
     append_other_row(out, other_label(left_out, task_ ? "tasks" : "programs"), other.runs,
-                     other.time, daily_share(other.time, block.total), task_);
+                     other.time, daily_share(other.time, block.total), other.costs, task_);
   }
   append_total_row(out, "Total usage", block.total, task_);
   out += "</tbody>\n";

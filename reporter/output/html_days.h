@@ -26,6 +26,7 @@ struct html_row {
   std::uint32_t runs = 0;
   double share = 0.0;
   hundredths time;
+  run_costs costs;
 };
 
 /// One day block as the report gave it, or the days of a month put together.

@@ -35,7 +35,7 @@ void html_output::entry(report_kind kind, const report_entry& entry) {
   }
   const bool task = is_task_report(kind);
   append_entry_row(table_.text(), entry.program_name, entry.argument_string, entry.run_count,
-                   entry.time, entry.share, task);
+                   entry.time, entry.share, entry.costs, task);
   table_.settle();
   std::string label = entry.program_name;
   if (entry.argument_string != nullptr && *entry.argument_string != '\0') {
@@ -47,7 +47,7 @@ void html_output::entry(report_kind kind, const report_entry& entry) {
 void html_output::other_entry(report_kind kind, const report_entry& sum, std::uint32_t left_out) {
   const bool task = is_task_report(kind);
   append_other_row(table_.text(), other_label(left_out, task ? "tasks" : "programs"), sum.run_count,
-                   sum.time, sum.share, task);
+                   sum.time, sum.share, sum.costs, task);
   table_.settle();
   bars_.add_rest(left_out, sum.time);
 }

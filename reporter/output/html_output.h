@@ -37,6 +37,7 @@ class html_output : public report_output {
   void system_day(std::uint32_t day, hundredths on_time) override;
   void system_end(bool day_opened, std::uint32_t last_day, hundredths last_day_time,
                   hundredths total) override;
+  bool shows_run_facts() const override { return true; }
   void finish() override;
   /// The page's parts can be made apart: a recording of the calls, replayed in their place.
   std::unique_ptr<report_output> output_apart(std::string& into) const override;

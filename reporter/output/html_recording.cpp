@@ -76,6 +76,7 @@ void html_recording::entry(report_kind kind, const report_entry& entry) {
   put(into_, entry.run_count);
   put(into_, entry.time);
   put(into_, entry.share);
+  put(into_, entry.costs);
 }
 
 void html_recording::other_entry(report_kind kind, const report_entry& sum,
@@ -85,6 +86,7 @@ void html_recording::other_entry(report_kind kind, const report_entry& sum,
   put(into_, sum.run_count);
   put(into_, sum.time);
   put(into_, sum.share);
+  put(into_, sum.costs);
   put(into_, left_out);
 }
 
@@ -144,6 +146,7 @@ void replay_recording(const std::string& recorded, report_output& out) {
         entry.run_count = in.take<std::uint32_t>();
         entry.time = in.take<hundredths>();
         entry.share = in.take<double>();
+        entry.costs = in.take<run_costs>();
         out.entry(kind, entry);
         break;
       }
@@ -153,6 +156,7 @@ void replay_recording(const std::string& recorded, report_output& out) {
         sum.run_count = in.take<std::uint32_t>();
         sum.time = in.take<hundredths>();
         sum.share = in.take<double>();
+        sum.costs = in.take<run_costs>();
         out.other_entry(kind, sum, in.take<std::uint32_t>());
         break;
       }

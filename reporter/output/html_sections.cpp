@@ -20,9 +20,25 @@ void append_text_cell(std::string& page, const char* text) {
   page += "</td>";
 }
 
-void append_numbers(std::string& page, std::uint32_t runs, hundredths time, double share) {
+// CPU time is user and system time together, the figure that compares with the time; the
+// sums are whole hundredths, shown exactly.
+void append_costs(std::string& page, const run_costs& costs) {
+  if (costs.user_known || costs.system_known) {
+    const std::int64_t cpu =
+        run_cost_sums::saturated_sum(costs.user_hundredths, costs.system_hundredths);
+    append_cell(page, format_hundredths(static_cast<std::uint64_t>(cpu < 0 ? 0 : cpu)));
+  } else {
+    append_cell(page, "");
+  }
+  append_cell(page, costs.failures_known ? std::to_string(costs.failures) : "");
+  append_cell(page, costs.rss_known ? std::to_string(costs.max_rss_kib) + " KiB" : "");
+}
+
+void append_numbers(std::string& page, std::uint32_t runs, hundredths time, double share,
+                    const run_costs& costs) {
   append_cell(page, std::to_string(runs));
   append_duration_cell(page, time);
+  append_costs(page, costs);
   std::string text;
   append_fixed(text, share, 3);
   append_cell(page, text + "%");
@@ -130,26 +146,28 @@ void append_table_head(std::string& page, report_kind kind, const row_order& ord
   page += "<th>Program</th>";
   if (is_task_report(kind)) page += "<th>Arguments</th>";
   page +=
-      "<th class=\"n\">Runs</th><th class=\"n\">Time</th><th class=\"n\">Share</th></tr>"
-      "</thead>\n";
+      "<th class=\"n\">Runs</th><th class=\"n\">Time</th><th class=\"n\">CPU time</th>"
+      "<th class=\"n\">Failures</th><th class=\"n\">Peak memory</th><th class=\"n\">Share</th>"
+      "</tr></thead>\n";
 }
 
 void append_entry_row(std::string& page, const char* program, const char* arguments,
-                      std::uint32_t runs, hundredths time, double share, bool task) {
+                      std::uint32_t runs, hundredths time, double share, const run_costs& costs,
+                      bool task) {
   page += "<tr>";
   append_text_cell(page, program);
   if (task) append_text_cell(page, arguments != nullptr ? arguments : "");
-  append_numbers(page, runs, time, share);
+  append_numbers(page, runs, time, share, costs);
   page += "</tr>\n";
 }
 
 void append_other_row(std::string& page, const std::string& label, std::uint32_t runs,
-                      hundredths time, double share, bool task) {
+                      hundredths time, double share, const run_costs& costs, bool task) {
   page += "<tr class=\"other\"><td class=\"t\">";
   append_escaped_markup(page, label);
   page += "</td>";
   if (task) page += "<td class=\"t\"></td>";
-  append_numbers(page, runs, time, share);
+  append_numbers(page, runs, time, share, costs);
   page += "</tr>\n";
 }
 
@@ -157,11 +175,11 @@ void append_total_row(std::string& page, const char* words, hundredths time, boo
   page +=
       "<tr class=\"total\"><td colspan=\"" + std::to_string(task ? 3 : 2) + "\">" + words + "</td>";
   append_duration_cell(page, time);
-  page += "<td></td></tr>\n";
+  page += "<td></td><td></td><td></td><td></td></tr>\n";
 }
 
 void append_block_heading(std::string& page, const std::string& heading, bool task) {
-  page += "<tbody>\n<tr><th colspan=\"" + std::to_string(task ? 5 : 4) + "\">" + heading +
+  page += "<tbody>\n<tr><th colspan=\"" + std::to_string(task ? 8 : 7) + "\">" + heading +
           "</th></tr>\n";
 }
 

@@ -30,12 +30,14 @@ void append_section_start(std::string& page, report_kind kind);
 /// A table's start, its caption (order_caption) and its head, with the columns of the
 /// report's table.
 void append_table_head(std::string& page, report_kind kind, const row_order& order);
-/// One row of a table: the program, for a task its arguments, the runs, time and share.
+/// One row of a table: the program, for a task its arguments, the runs, time, CPU time,
+/// failures, peak memory and share; a cost that no run gave is an empty cell.
 void append_entry_row(std::string& page, const char* program, const char* arguments,
-                      std::uint32_t runs, hundredths time, double share, bool task);
+                      std::uint32_t runs, hundredths time, double share, const run_costs& costs,
+                      bool task);
 /// The row "other (K tasks)" (the label given) that sums the rows a table leaves out.
 void append_other_row(std::string& page, const std::string& label, std::uint32_t runs,
-                      hundredths time, double share, bool task);
+                      hundredths time, double share, const run_costs& costs, bool task);
 /// A total row: the words under the name columns, the duration under Time.
 void append_total_row(std::string& page, const char* words, hundredths time, bool task);
 /// The heading row of a day or month block, across the whole table.

@@ -15,6 +15,14 @@ void append_text_field(std::string& out, const char* text) {
   }
 }
 
+void append_known_hundredths(std::string& out, bool known, std::int64_t hundredths) {
+  if (known) {
+    append_hundredths(out, hundredths);
+  } else {
+    out += "null";
+  }
+}
+
 }  // namespace
 
 void json_output::row(const export_row& row) {
@@ -36,6 +44,17 @@ void json_output::row(const export_row& row) {
   } else {
     line += "null";
   }
+  // The costs, each null where no run gave it.
+  const run_costs none;
+  const run_costs& costs = row.costs != nullptr ? *row.costs : none;
+  line += ",\"failures\":";
+  line += costs.failures_known ? std::to_string(costs.failures) : "null";
+  line += ",\"user_seconds\":";
+  append_known_hundredths(line, costs.user_known, costs.user_hundredths);
+  line += ",\"system_seconds\":";
+  append_known_hundredths(line, costs.system_known, costs.system_hundredths);
+  line += ",\"max_rss_kib\":";
+  line += costs.rss_known ? std::to_string(costs.max_rss_kib) : "null";
   line += "}\n";
   std::fwrite(line.data(), 1, line.size(), out_);
 }

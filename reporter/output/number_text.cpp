@@ -118,4 +118,16 @@ std::string format_seconds(hundredths time) {
   return std::string(text, out);
 }
 
+std::string format_hundredths(std::uint64_t hundredths) {
+  char text[longest_duration];
+  char* out = put_unsigned(text, hundredths / 360000);
+  *out++ = ':';
+  out = put_two_digits(out, static_cast<int>(hundredths / 6000 % 60));
+  *out++ = ':';
+  out = put_two_digits(out, static_cast<int>(hundredths / 100 % 60));
+  *out++ = '.';
+  out = put_two_digits(out, static_cast<int>(hundredths % 100));
+  return std::string(text, out);
+}
+
 const char* plural_suffix(std::uint32_t count) { return count == 1 ? "" : "s"; }

@@ -37,5 +37,9 @@ char* put_duration(char* out, hundredths time);
 /// value; zero has no sign.
 std::string format_seconds(hundredths time);
 
+/// A whole number of hundredths of a second as format_duration shows a duration, exactly:
+/// hours:minutes:seconds.hundredths.
+std::string format_hundredths(std::uint64_t hundredths);
+
 /// "" for a count of exactly 1, "s" otherwise.
 const char* plural_suffix(std::uint32_t count);

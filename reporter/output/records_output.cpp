@@ -12,6 +12,37 @@ void write(std::FILE* out, const std::string& text) {
   std::fwrite(text.data(), 1, text.size(), out);
 }
 
+// What a record without run facts shows of them: nothing.
+const run_facts no_facts;
+
+template <typename number>
+void append_json_count(std::string& out, const std::optional<number>& value) {
+  out += value ? std::to_string(*value) : "null";
+}
+
+void append_json_hundredths(std::string& out, const std::optional<std::int64_t>& cpu_time) {
+  if (cpu_time) {
+    append_hundredths(out, *cpu_time);
+  } else {
+    out += "null";
+  }
+}
+
+// The page's cells of a record's facts, empty where the record lacks one; CPU times as the
+// page shows durations, exactly.
+void append_fact_cells(std::string& row, const run_facts& facts) {
+  const auto cell = [&row](const std::string& text) { row += "<td class=\"n\">" + text + "</td>"; };
+  cell(facts.exit_status ? std::to_string(*facts.exit_status) : "");
+  cell(facts.signal ? std::to_string(*facts.signal) : "");
+  const auto seconds_cell = [&cell](const std::optional<std::int64_t>& cpu_time) {
+    cell(cpu_time && *cpu_time >= 0 ? format_hundredths(static_cast<std::uint64_t>(*cpu_time))
+                                    : "");
+  };
+  seconds_cell(facts.user_hundredths);
+  seconds_cell(facts.system_hundredths);
+  cell(facts.max_rss_kib ? std::to_string(*facts.max_rss_kib) + " KiB" : "");
+}
+
 }  // namespace
 
 terminal_shown::terminal_shown(std::FILE* out) : to_terminal_(host::writes_to_terminal(out)) {}
@@ -29,11 +60,15 @@ void terminal_shown::fields(const char*& program, const char*& arguments) {
 }
 
 csv_records_output::csv_records_output(std::FILE* out) : out_(out), shown_(out) {
-  std::fputs("start,end,seconds,program,arguments\n", out_);
+  std::fputs(
+      "start,end,seconds,program,arguments,exit_status,signal,user_seconds,system_seconds,"
+      "max_rss_kib\n",
+      out_);
 }
 
 void csv_records_output::record(const logged_reading& start, const logged_reading& end,
-                                hundredths time, const char* program, const char* arguments) {
+                                hundredths time, const char* program, const char* arguments,
+                                const run_facts* facts) {
   shown_.fields(program, arguments);
   line_.clear();
   append_iso_time(line_, start, offsets_.of(start));
@@ -45,12 +80,24 @@ void csv_records_output::record(const logged_reading& start, const logged_readin
   append_csv_field(line_, program);
   line_ += ',';
   append_csv_field(line_, arguments);
+  const run_facts& known = facts != nullptr ? *facts : no_facts;
+  line_ += ',';
+  if (known.exit_status) line_ += std::to_string(*known.exit_status);
+  line_ += ',';
+  if (known.signal) line_ += std::to_string(*known.signal);
+  line_ += ',';
+  if (known.user_hundredths) append_hundredths(line_, *known.user_hundredths);
+  line_ += ',';
+  if (known.system_hundredths) append_hundredths(line_, *known.system_hundredths);
+  line_ += ',';
+  if (known.max_rss_kib) line_ += std::to_string(*known.max_rss_kib);
   line_ += '\n';
   write(out_, line_);
 }
 
 void json_records_output::record(const logged_reading& start, const logged_reading& end,
-                                 hundredths time, const char* program, const char* arguments) {
+                                 hundredths time, const char* program, const char* arguments,
+                                 const run_facts* facts) {
   shown_.fields(program, arguments);
   line_.assign("{\"start\":\"");
   append_iso_time(line_, start, offsets_.of(start));
@@ -62,6 +109,17 @@ void json_records_output::record(const logged_reading& start, const logged_readi
   append_json_string(line_, program);
   line_ += ",\"arguments\":";
   append_json_string(line_, arguments);
+  const run_facts& known = facts != nullptr ? *facts : no_facts;
+  line_ += ",\"exit_status\":";
+  append_json_count(line_, known.exit_status);
+  line_ += ",\"signal\":";
+  append_json_count(line_, known.signal);
+  line_ += ",\"user_seconds\":";
+  append_json_hundredths(line_, known.user_hundredths);
+  line_ += ",\"system_seconds\":";
+  append_json_hundredths(line_, known.system_hundredths);
+  line_ += ",\"max_rss_kib\":";
+  append_json_count(line_, known.max_rss_kib);
   line_ += "}\n";
   write(out_, line_);
 }
@@ -70,11 +128,15 @@ html_records_output::html_records_output(std::FILE* out, const std::string& head
     : out_(out), shown_(out) {
   write(out_, html_page_start(heading) +
                   "<table>\n<thead><tr><th>Start</th><th>End</th><th class=\"n\">Time</th>"
-                  "<th>Program</th><th>Arguments</th></tr></thead>\n<tbody>\n");
+                  "<th>Program</th><th>Arguments</th><th class=\"n\">Exit status</th>"
+                  "<th class=\"n\">Signal</th><th class=\"n\">User CPU</th>"
+                  "<th class=\"n\">System CPU</th><th class=\"n\">Peak memory</th></tr></thead>\n"
+                  "<tbody>\n");
 }
 
 void html_records_output::record(const logged_reading& start, const logged_reading& end,
-                                 hundredths time, const char* program, const char* arguments) {
+                                 hundredths time, const char* program, const char* arguments,
+                                 const run_facts* facts) {
   shown_.fields(program, arguments);
   ++count_;
   // The readings are digits, signs, dashes, colons, points and pluses: nothing to escape.
@@ -84,7 +146,9 @@ void html_records_output::record(const logged_reading& start, const logged_readi
   append_markup(row, program);
   row += "</td><td class=\"t\">";
   append_markup(row, arguments);
-  row += "</td></tr>\n";
+  row += "</td>";
+  append_fact_cells(row, facts != nullptr ? *facts : no_facts);
+  row += "</tr>\n";
   write(out_, row);
 }
 

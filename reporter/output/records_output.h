@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "common/run_facts.h"
 #include "reporter/count/hundredths.h"
 #include "reporter/output/utc_offsets.h"
 #include "reporter/read/logged_reading.h"
@@ -13,9 +14,10 @@ class records_output {
   virtual ~records_output() = default;
 
   /// One run: its start and end readings as logged, its elapsed time (to the hundredth, as
-  /// the reports count it), its program name and argument string as the log holds them.
+  /// the reports count it), its program name and argument string as the log holds them, and
+  /// its run facts (null: a record without them).
   virtual void record(const logged_reading& start, const logged_reading& end, hundredths time,
-                      const char* program, const char* arguments) = 0;
+                      const char* program, const char* arguments, const run_facts* facts) = 0;
   /// After the last record.
   virtual void finish() {}
 };
@@ -37,13 +39,14 @@ class terminal_shown {
 };
 
 /// The records as CSV (RFC 4180, lines ending in LF), the header line
-/// start,end,seconds,program,arguments first; also the text form of --records.
+/// start,end,seconds,program,arguments,exit_status,signal,user_seconds,system_seconds,
+/// max_rss_kib first, a fact the record lacks an empty field; also the text form of --records.
 class csv_records_output : public records_output {
  public:
   /// Writes the header at once, so that it stands even when reading the log fails.
   explicit csv_records_output(std::FILE* out);
   void record(const logged_reading& start, const logged_reading& end, hundredths time,
-              const char* program, const char* arguments) override;
+              const char* program, const char* arguments, const run_facts* facts) override;
 
  private:
   std::FILE* out_;
@@ -52,12 +55,13 @@ class csv_records_output : public records_output {
   std::string line_;  ///< the row being written, its memory kept from row to row
 };
 
-/// The records as JSON Lines, one object with the keys of the CSV header each.
+/// The records as JSON Lines, one object with the keys of the CSV header each, a fact the
+/// record lacks null.
 class json_records_output : public records_output {
  public:
   explicit json_records_output(std::FILE* out) : out_(out), shown_(out) {}
   void record(const logged_reading& start, const logged_reading& end, hundredths time,
-              const char* program, const char* arguments) override;
+              const char* program, const char* arguments, const run_facts* facts) override;
 
  private:
   std::FILE* out_;
@@ -73,7 +77,7 @@ class html_records_output : public records_output {
   /// Writes the page up to the table's head, with the heading given.
   html_records_output(std::FILE* out, const std::string& heading);
   void record(const logged_reading& start, const logged_reading& end, hundredths time,
-              const char* program, const char* arguments) override;
+              const char* program, const char* arguments, const run_facts* facts) override;
   void finish() override;
 
  private:

@@ -22,16 +22,19 @@ class day_usage {
  public:
   day_usage()
       : runs_(std::make_unique<std::uint32_t[]>(program_table_size)),
-        times_(std::make_unique<hundredths[]>(program_table_size)) {}
+        times_(std::make_unique<hundredths[]>(program_table_size)),
+        costs_(std::make_unique<run_costs[]>(program_table_size)) {}
 
-  void add(int position, std::int64_t elapsed) {
+  void add(int position, const parsed_run& run) {
     const auto at = static_cast<std::size_t>(position);
     runs_[at] += 1;
-    times_[at] += run_time(elapsed);
+    times_[at] += run_time(run.elapsed);
+    costs_[at].add(run.facts);
     words_[at / 64] |= std::uint64_t{1} << (at % 64);
   }
   std::uint32_t runs(int position) const { return runs_[static_cast<std::size_t>(position)]; }
   hundredths time(int position) const { return times_[static_cast<std::size_t>(position)]; }
+  const run_costs& costs(int position) const { return costs_[static_cast<std::size_t>(position)]; }
 
   // The positions that ran, in table order.
   template <typename Visit>
@@ -47,6 +50,7 @@ class day_usage {
     for_each([this](int i) {
       runs_[static_cast<std::size_t>(i)] = 0;
       times_[static_cast<std::size_t>(i)] = hundredths{};
+      costs_[static_cast<std::size_t>(i)] = run_costs{};
     });
     words_.fill(0);
   }
@@ -58,8 +62,10 @@ class day_usage {
     const auto end = static_cast<std::size_t>(count);
     std::copy_backward(runs_.get() + at, runs_.get() + end - 1, runs_.get() + end);
     std::copy_backward(times_.get() + at, times_.get() + end - 1, times_.get() + end);
+    std::copy_backward(costs_.get() + at, costs_.get() + end - 1, costs_.get() + end);
     runs_[at] = 0;
     times_[at] = hundredths{};
+    costs_[at] = run_costs{};
     words_.fill(0);
     for (std::size_t i = 0; i < end; ++i) {
       if (runs_[i] != 0) words_[i / 64] |= std::uint64_t{1} << (i % 64);
@@ -70,6 +76,7 @@ class day_usage {
   static constexpr int word_count = (program_table_size + 63) / 64;
   std::unique_ptr<std::uint32_t[]> runs_;
   std::unique_ptr<hundredths[]> times_;
+  std::unique_ptr<run_costs[]> costs_;
   std::array<std::uint64_t, word_count> words_{};
 };
 
@@ -80,8 +87,9 @@ void program_block(std::uint32_t number, const program_table& programs, const da
   hundredths total;
   usage.for_each([&](int i) { total += usage.time(i); });
   usage.for_each([&](int i) {
-    out.entry(report_kind::daily_programs, {programs[i].program_name, nullptr, usage.runs(i),
-                                            usage.time(i), daily_share(usage.time(i), total)});
+    out.entry(report_kind::daily_programs,
+              {programs[i].program_name, nullptr, usage.runs(i), usage.time(i),
+               daily_share(usage.time(i), total), usage.costs(i)});
   });
   out.day_end(report_kind::daily_programs, number, total);
 }
@@ -93,8 +101,9 @@ void task_block(std::uint32_t number, const task_table& tasks, report_output& ou
   for (int i = 0; i < tasks.size(); ++i) {
     const task_entry& entry = tasks[i];
     if (entry.run_count == 0) continue;
-    out.entry(report_kind::daily_tasks, {entry.program_name, entry.argument_string, entry.run_count,
-                                         entry.active_time, daily_share(entry.active_time, total)});
+    out.entry(report_kind::daily_tasks,
+              {entry.program_name, entry.argument_string, entry.run_count, entry.active_time,
+               daily_share(entry.active_time, total), entry.costs});
   }
   out.day_end(report_kind::daily_tasks, number, total);
 }
@@ -157,7 +166,7 @@ class program_days final : public day_counter {
         usage.clear();
         return false;
       }
-      usage.add(position, run->elapsed);
+      usage.add(position, *run);
     }
     program_block(day, programs_, usage, out);
     usage.clear();
@@ -180,7 +189,7 @@ class program_days final : public day_counter {
         if (other != nullptr) other->insert_at(position, programs_.size());
       }
     }
-    usage.add(position, run.elapsed);
+    usage.add(position, run);
   }
   [[gnu::noinline]] void end_alone(int slot, std::uint32_t day, report_output& out) override {
     day_usage& usage = *slots_[static_cast<std::size_t>(slot)];
@@ -201,10 +210,10 @@ class program_days final : public day_counter {
 
 void report_daily_programs(master_log_reader& log, program_table& programs, report_output& out) {
   out.report_start(report_kind::daily_programs);
-  build_program_table(log, programs);
+  build_program_table(log, programs, out.shows_run_facts());
   if (log.any_run()) out.latest_day_known(report_kind::daily_programs, log.last_day());
   program_days days(programs);
-  count_days(log, pass_needs{.task_keys = false}, days, out);
+  count_days(log, pass_needs{.task_keys = false, .facts = out.shows_run_facts()}, days, out);
   out.report_end(report_kind::daily_programs);
 }
 
@@ -214,6 +223,6 @@ void report_daily_tasks(master_log_reader& log, task_table& tasks, report_output
   // The overall task report, when it ran, read the same runs.
   if (log.any_run()) out.latest_day_known(report_kind::daily_tasks, log.last_day());
   task_days days(tasks);
-  count_days(log, pass_needs{}, days, out);
+  count_days(log, pass_needs{.facts = out.shows_run_facts()}, days, out);
   out.report_end(report_kind::daily_tasks);
 }

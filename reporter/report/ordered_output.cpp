@@ -34,6 +34,7 @@ void ordered_output::pass_on(report_kind kind, hundredths total, bool daily) {
     for (std::size_t i = shown; i < held_.size(); ++i) {
       runs += held_[i].run_count;
       other.time += held_[i].time;
+      other.costs.add(held_[i].costs);
     }
     other.run_count = static_cast<std::uint32_t>(
         std::min<std::uint64_t>(runs, std::numeric_limits<std::uint32_t>::max()));

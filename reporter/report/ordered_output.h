@@ -33,6 +33,7 @@ class ordered_output final : public report_output {
   void system_day(std::uint32_t day, hundredths on_time) override;
   void system_end(bool day_opened, std::uint32_t last_day, hundredths last_day_time,
                   hundredths total) override;
+  bool shows_run_facts() const override { return out_.shows_run_facts(); }
   void finish() override;
   std::unique_ptr<report_output> output_apart(std::string& into) const override;
   void write_made_apart(const std::string& text) override;

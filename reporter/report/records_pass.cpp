@@ -6,12 +6,12 @@
 void write_records(master_log_reader& log, records_output& out) {
   std::string program;
   std::string arguments;
-  const pass_needs needs{.task_keys = false, .readings = true, .whole_fields = true};
+  const pass_needs needs{.task_keys = false, .readings = true, .facts = true, .whole_fields = true};
   read_runs(log, needs, [&](const parsed_run& run) {
     program.assign(run.program_name, run.program_name_length);
     arguments.assign(run.argument_string, run.argument_length);
     out.record(run.start_reading, run.end_reading, run_time(run.elapsed), program.c_str(),
-               arguments.c_str());
+               arguments.c_str(), run.facts);
   });
   out.finish();
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "reporter/count/hundredths.h"
+#include "reporter/count/run_costs.h"
 
 /// The five reports, in the order in which they run.
 enum class report_kind {
@@ -22,6 +23,7 @@ struct report_entry {
   std::uint32_t run_count = 0;
   hundredths time;
   double share = 0.0;  ///< percentage of the report's or the day's total, as the text prints it
+  run_costs costs;     ///< of its runs that have facts, in a pass that read them
 };
 
 /// Where the reports put what they found. The reports compute; an output formats. The calls
@@ -70,6 +72,10 @@ class report_output {
   /// counted, day and time are 0) and the total of all days.
   virtual void system_end(bool day_opened, std::uint32_t last_day, hundredths last_day_time,
                           hundredths total) = 0;
+
+  /// Whether the output shows the runs' facts (report_entry::costs), so that the reports'
+  /// passes read them; the text reports do not, and pay nothing for them.
+  virtual bool shows_run_facts() const { return false; }
 
   /// After the last report; an output that gathers writes here.
   virtual void finish() {}

@@ -29,16 +29,19 @@ const std::string march_12_tasks =
     "\tbackup   \n\twas run 1 time and was active for 0:30:00.00 (10.816%)\n"
     "\ttotal usage: 4:37:22.00\n\n";
 const std::string march_12_task_rows =
-    "DT,2026-03-12,make,all,1,3600.00,21.632\n"
-    "DT,2026-03-12,cc,main.c,1,11242.00,67.552\n"
-    "DT,2026-03-12,backup,,1,1800.00,10.816\n";
+    "DT,2026-03-12,make,all,1,3600.00,21.632,,,,\n"
+    "DT,2026-03-12,cc,main.c,1,11242.00,67.552,,,,\n"
+    "DT,2026-03-12,backup,,1,1800.00,10.816,,,,\n";
 const std::string march_12_task_lines =
     "{\"report\":\"DT\",\"date\":\"2026-03-12\",\"program\":\"make\",\"arguments\":\"all\","
-    "\"runs\":1,\"seconds\":3600.00,\"share\":21.632}\n"
+    "\"runs\":1,\"seconds\":3600.00,\"share\":21.632,"
+    "\"failures\":null,\"user_seconds\":null,\"system_seconds\":null,\"max_rss_kib\":null}\n"
     "{\"report\":\"DT\",\"date\":\"2026-03-12\",\"program\":\"cc\",\"arguments\":\"main.c\","
-    "\"runs\":1,\"seconds\":11242.00,\"share\":67.552}\n"
+    "\"runs\":1,\"seconds\":11242.00,\"share\":67.552,"
+    "\"failures\":null,\"user_seconds\":null,\"system_seconds\":null,\"max_rss_kib\":null}\n"
     "{\"report\":\"DT\",\"date\":\"2026-03-12\",\"program\":\"backup\",\"arguments\":\"\","
-    "\"runs\":1,\"seconds\":1800.00,\"share\":10.816}\n";
+    "\"runs\":1,\"seconds\":1800.00,\"share\":10.816,"
+    "\"failures\":null,\"user_seconds\":null,\"system_seconds\":null,\"max_rss_kib\":null}\n";
 
 process_result reports_of(const std::string& log, const std::vector<std::string>& arguments) {
   temp_dir logs;
@@ -91,32 +94,42 @@ TEST(daily_dates, a_run_past_midnight_counts_in_the_date_it_began_in_every_forma
   EXPECT_EQ(text.exit_code, 0);
 
   const process_result csv = reports_of(log, {"/DT", "/DP", "--format=csv"});
-  EXPECT_EQ(csv.out, "report,date,program,arguments,runs,seconds,share\n" + march_12_task_rows +
-                         "DT,2026-03-13,ls,,1,5.00,0.826\n"
-                         "DT,2026-03-13,make,all,1,600.00,99.174\n"
-                         "DT,2026-03-14,vi,notes,1,60.00,100.000\n"
-                         "DP,2026-03-12,backup,,1,1800.00,10.816\n"
-                         "DP,2026-03-12,cc,,1,11242.00,67.552\n"
-                         "DP,2026-03-12,make,,1,3600.00,21.632\n"
-                         "DP,2026-03-13,ls,,1,5.00,0.826\n"
-                         "DP,2026-03-13,make,,1,600.00,99.174\n"
-                         "DP,2026-03-14,vi,,1,60.00,100.000\n");
+  EXPECT_EQ(csv.out,
+            "report,date,program,arguments,runs,seconds,share,failures,user_seconds,system_seconds,"
+            "max_rss_kib\n" +
+                march_12_task_rows +
+                "DT,2026-03-13,ls,,1,5.00,0.826,,,,\n"
+                "DT,2026-03-13,make,all,1,600.00,99.174,,,,\n"
+                "DT,2026-03-14,vi,notes,1,60.00,100.000,,,,\n"
+                "DP,2026-03-12,backup,,1,1800.00,10.816,,,,\n"
+                "DP,2026-03-12,cc,,1,11242.00,67.552,,,,\n"
+                "DP,2026-03-12,make,,1,3600.00,21.632,,,,\n"
+                "DP,2026-03-13,ls,,1,5.00,0.826,,,,\n"
+                "DP,2026-03-13,make,,1,600.00,99.174,,,,\n"
+                "DP,2026-03-14,vi,,1,60.00,100.000,,,,\n");
   EXPECT_EQ(csv.exit_code, 0);
 
   const process_result json = reports_of(log, {"/DP", "--format=json"});
-  EXPECT_EQ(json.out,
-            "{\"report\":\"DP\",\"date\":\"2026-03-12\",\"program\":\"backup\",\"arguments\":null,"
-            "\"runs\":1,\"seconds\":1800.00,\"share\":10.816}\n"
-            "{\"report\":\"DP\",\"date\":\"2026-03-12\",\"program\":\"cc\",\"arguments\":null,"
-            "\"runs\":1,\"seconds\":11242.00,\"share\":67.552}\n"
-            "{\"report\":\"DP\",\"date\":\"2026-03-12\",\"program\":\"make\",\"arguments\":null,"
-            "\"runs\":1,\"seconds\":3600.00,\"share\":21.632}\n"
-            "{\"report\":\"DP\",\"date\":\"2026-03-13\",\"program\":\"ls\",\"arguments\":null,"
-            "\"runs\":1,\"seconds\":5.00,\"share\":0.826}\n"
-            "{\"report\":\"DP\",\"date\":\"2026-03-13\",\"program\":\"make\",\"arguments\":null,"
-            "\"runs\":1,\"seconds\":600.00,\"share\":99.174}\n"
-            "{\"report\":\"DP\",\"date\":\"2026-03-14\",\"program\":\"vi\",\"arguments\":null,"
-            "\"runs\":1,\"seconds\":60.00,\"share\":100.000}\n");
+  EXPECT_EQ(
+      json.out,
+      "{\"report\":\"DP\",\"date\":\"2026-03-12\",\"program\":\"backup\",\"arguments\":null,"
+      "\"runs\":1,\"seconds\":1800.00,\"share\":10.816,"
+      "\"failures\":null,\"user_seconds\":null,\"system_seconds\":null,\"max_rss_kib\":null}\n"
+      "{\"report\":\"DP\",\"date\":\"2026-03-12\",\"program\":\"cc\",\"arguments\":null,"
+      "\"runs\":1,\"seconds\":11242.00,\"share\":67.552,"
+      "\"failures\":null,\"user_seconds\":null,\"system_seconds\":null,\"max_rss_kib\":null}\n"
+      "{\"report\":\"DP\",\"date\":\"2026-03-12\",\"program\":\"make\",\"arguments\":null,"
+      "\"runs\":1,\"seconds\":3600.00,\"share\":21.632,"
+      "\"failures\":null,\"user_seconds\":null,\"system_seconds\":null,\"max_rss_kib\":null}\n"
+      "{\"report\":\"DP\",\"date\":\"2026-03-13\",\"program\":\"ls\",\"arguments\":null,"
+      "\"runs\":1,\"seconds\":5.00,\"share\":0.826,"
+      "\"failures\":null,\"user_seconds\":null,\"system_seconds\":null,\"max_rss_kib\":null}\n"
+      "{\"report\":\"DP\",\"date\":\"2026-03-13\",\"program\":\"make\",\"arguments\":null,"
+      "\"runs\":1,\"seconds\":600.00,\"share\":99.174,"
+      "\"failures\":null,\"user_seconds\":null,\"system_seconds\":null,\"max_rss_kib\":null}\n"
+      "{\"report\":\"DP\",\"date\":\"2026-03-14\",\"program\":\"vi\",\"arguments\":null,"
+      "\"runs\":1,\"seconds\":60.00,\"share\":100.000,"
+      "\"failures\":null,\"user_seconds\":null,\"system_seconds\":null,\"max_rss_kib\":null}\n");
   EXPECT_EQ(json.exit_code, 0);
 
   const process_result page = reports_of(log, {"/DT", "/DP", "--format=html"});
@@ -140,7 +153,10 @@ TEST(daily_dates, an_invalid_line_leaves_the_blocks_held_before_it_written) {
   };
   for (const format_case& c : std::vector<format_case>{
            {"text", "Daily task usage:\n" + march_12_tasks},
-           {"csv", "report,date,program,arguments,runs,seconds,share\n" + march_12_task_rows},
+           {"csv",
+            "report,date,program,arguments,runs,seconds,share,failures,user_seconds,system_seconds,"
+            "max_rss_kib\n" +
+                march_12_task_rows},
            {"json", march_12_task_lines},
            {"html", ""}}) {
     const process_result result = reports_of(log, {"/DT", std::string("--format=") + c.format});

@@ -156,13 +156,15 @@ TEST(exact_durations, sort_by_time_and_the_other_row_use_the_exact_sums) {
   logs.write("WEXO.UTG", log);
   const process_result rows = run_wexa_in(logs, {"--sort=time", "--top=2", "--format=csv", "/OT"});
   EXPECT_EQ(rows.out,
-            "report,date,program,arguments,runs,seconds,share\n"
-            "OT,,make,a,3,1594.39,49.984\n"
-            "OT,,make,b,1,1594.39,49.984\n"
-            "OT,,other (10 tasks),,10,1.00,0.031\n");
+            "report,date,program,arguments,runs,seconds,share,failures,user_seconds,system_seconds,"
+            "max_rss_kib\n"
+            "OT,,make,a,3,1594.39,49.984,,,,\n"
+            "OT,,make,b,1,1594.39,49.984,,,,\n"
+            "OT,,other (10 tasks),,10,1.00,0.031,,,,\n");
   const process_result page = run_wexa_in(logs, {"--sort=time", "--top=2", "--format=html", "/OT"});
   EXPECT_NE(page.out.find("<tr><td class=\"t\">make</td><td class=\"t\">a</td>"
                           "<td class=\"n\">3</td><td class=\"n\">0:26:34.39</td>"
+                          "<td class=\"n\"></td><td class=\"n\"></td><td class=\"n\"></td>"
                           "<td class=\"n\">49.984%</td></tr>\n"
                           "<tr><td class=\"t\">make</td><td class=\"t\">b</td>"),
             std::string::npos)

@@ -89,37 +89,40 @@ TEST(export_formats, csv_has_one_row_per_entry_and_system_day) {
   const logs_with directory(mixed_log, mixed_system_log);
   const process_result result = run_wexa_in(directory.logs, with(all_reports, {"--format=csv"}));
   EXPECT_EQ(result.out,
-            "report,date,program,arguments,runs,seconds,share\n"
-            "OT,,\"a,b\",x,1,3600.00,83.031\n"
-            "OT,,ls,-l,1,0.00,0.000\n"
-            "OT,,make,,1,600.00,13.838\n"
-            "OT,,make,\"all,install\",2,105.50,2.433\n"
-            "OT,,vi,\"say \"\"hi\"\".txt\",1,30.25,0.698\n"
-            "DT,2026-12-22,make,\"all,install\",1,90.50,74.948\n"
-            "DT,2026-12-22,vi,\"say \"\"hi\"\".txt\",1,30.25,25.052\n"
-            "DT,2026-12-23,make,,1,600.00,97.561\n"
-            "DT,2026-12-23,make,\"all,install\",1,15.00,2.439\n"
-            "DT,2026-12-24,ls,-l,1,0.00,0.000\n"
-            "DT,2026-12-24,\"a,b\",x,1,3600.00,100.000\n"
-            "OP,,\"a,b\",,1,3600.00,83.031\n"
-            "OP,,ls,,1,0.00,0.000\n"
-            "OP,,make,,3,705.50,16.272\n"
-            "OP,,vi,,1,30.25,0.698\n"
-            "DP,2026-12-22,make,,1,90.50,74.948\n"
-            "DP,2026-12-22,vi,,1,30.25,25.052\n"
-            "DP,2026-12-23,make,,2,615.00,100.000\n"
-            "DP,2026-12-24,\"a,b\",,1,3600.00,100.000\n"
-            "DP,2026-12-24,ls,,1,0.00,0.000\n"
-            "SY,2026-12-22,,,,32400.00,\n"
-            "SY,2026-12-23,,,,16200.00,\n"
-            "SY,2026-12-24,,,,57720.00,\n");
+            "report,date,program,arguments,runs,seconds,share,failures,user_seconds,system_seconds,"
+            "max_rss_kib\n"
+            "OT,,\"a,b\",x,1,3600.00,83.031,,,,\n"
+            "OT,,ls,-l,1,0.00,0.000,,,,\n"
+            "OT,,make,,1,600.00,13.838,,,,\n"
+            "OT,,make,\"all,install\",2,105.50,2.433,,,,\n"
+            "OT,,vi,\"say \"\"hi\"\".txt\",1,30.25,0.698,,,,\n"
+            "DT,2026-12-22,make,\"all,install\",1,90.50,74.948,,,,\n"
+            "DT,2026-12-22,vi,\"say \"\"hi\"\".txt\",1,30.25,25.052,,,,\n"
+            "DT,2026-12-23,make,,1,600.00,97.561,,,,\n"
+            "DT,2026-12-23,make,\"all,install\",1,15.00,2.439,,,,\n"
+            "DT,2026-12-24,ls,-l,1,0.00,0.000,,,,\n"
+            "DT,2026-12-24,\"a,b\",x,1,3600.00,100.000,,,,\n"
+            "OP,,\"a,b\",,1,3600.00,83.031,,,,\n"
+            "OP,,ls,,1,0.00,0.000,,,,\n"
+            "OP,,make,,3,705.50,16.272,,,,\n"
+            "OP,,vi,,1,30.25,0.698,,,,\n"
+            "DP,2026-12-22,make,,1,90.50,74.948,,,,\n"
+            "DP,2026-12-22,vi,,1,30.25,25.052,,,,\n"
+            "DP,2026-12-23,make,,2,615.00,100.000,,,,\n"
+            "DP,2026-12-24,\"a,b\",,1,3600.00,100.000,,,,\n"
+            "DP,2026-12-24,ls,,1,0.00,0.000,,,,\n"
+            "SY,2026-12-22,,,,32400.00,,,,,\n"
+            "SY,2026-12-23,,,,16200.00,,,,,\n"
+            "SY,2026-12-24,,,,57720.00,,,,,\n");
   EXPECT_EQ(result.err, wexa_banner);
   EXPECT_EQ(result.exit_code, 0);
 
   // An empty log gives the header alone, and so does a report of nothing but totals.
   const logs_with empty("", "");
   const process_result nothing = run_wexa_in(empty.logs, {"--format=csv", "/OP", "/SY"});
-  EXPECT_EQ(nothing.out, "report,date,program,arguments,runs,seconds,share\n");
+  EXPECT_EQ(nothing.out,
+            "report,date,program,arguments,runs,seconds,share,failures,user_seconds,system_seconds,"
+            "max_rss_kib\n");
   EXPECT_EQ(nothing.exit_code, 0);
 }
 
@@ -257,33 +260,42 @@ TEST(export_formats, json_lines_parse_with_the_texts_that_the_log_holds) {
   const std::string say = "\"say \\\"hi\\\",\\\\\"";
   const std::string ed = "\"ed\\u001b[2J\\u0001\\u007f\"";
   const std::string bad = "\"bad\\ufffd\\ufffd\"";
-  EXPECT_EQ(read.out,
-            "{\"report\": \"OT\", \"date\": null, \"program\": \"bad\\ufffd\\ufffd\", "
-            "\"arguments\": \"cut \\ufffd\\ufffd \\ufffd\\ufffd \\ufffd\\ufffd\\ufffd end\", "
-            "\"runs\": 1, \"seconds\": 4.0, \"share\": 57.143}\nint float float\n"
-            "{\"report\": \"OT\", \"date\": null, \"program\": " +
-                ed +
-                ", \"arguments\": \"\\u009b1m caf\\u00e9 \\u20ac \\ud83d\\ude42\", "
-                "\"runs\": 1, \"seconds\": 2.0, \"share\": 28.571}\nint float float\n"
-                "{\"report\": \"OT\", \"date\": null, \"program\": " +
-                say +
-                ", \"arguments\": \"tab\\there\", \"runs\": 1, \"seconds\": 1.0, "
-                "\"share\": 14.286}\nint float float\n"
-                "{\"report\": \"DP\", \"date\": \"2026-12-24\", \"program\": " +
-                bad +
-                ", \"arguments\": null, \"runs\": 1, \"seconds\": 4.0, \"share\": 57.143}\n"
-                "int float float\n"
-                "{\"report\": \"DP\", \"date\": \"2026-12-24\", \"program\": " +
-                ed +
-                ", \"arguments\": null, \"runs\": 1, \"seconds\": 2.0, \"share\": 28.571}\n"
-                "int float float\n"
-                "{\"report\": \"DP\", \"date\": \"2026-12-24\", \"program\": " +
-                say +
-                ", \"arguments\": null, \"runs\": 1, \"seconds\": 1.0, \"share\": 14.286}\n"
-                "int float float\n"
-                "{\"report\": \"SY\", \"date\": \"2026-12-24\", \"program\": null, "
-                "\"arguments\": null, \"runs\": null, \"seconds\": 5400.0, \"share\": null}\n"
-                "NoneType float NoneType\n");
+  EXPECT_EQ(
+      read.out,
+      "{\"report\": \"OT\", \"date\": null, \"program\": \"bad\\ufffd\\ufffd\", "
+      "\"arguments\": \"cut \\ufffd\\ufffd \\ufffd\\ufffd \\ufffd\\ufffd\\ufffd end\", "
+      "\"runs\": 1, \"seconds\": 4.0, \"share\": 57.143, \"failures\": null, \"user_seconds\": "
+      "null, \"system_seconds\": null, \"max_rss_kib\": null}\nint float float\n"
+      "{\"report\": \"OT\", \"date\": null, \"program\": " +
+          ed +
+          ", \"arguments\": \"\\u009b1m caf\\u00e9 \\u20ac \\ud83d\\ude42\", "
+          "\"runs\": 1, \"seconds\": 2.0, \"share\": 28.571, \"failures\": null, \"user_seconds\": "
+          "null, \"system_seconds\": null, \"max_rss_kib\": null}\nint float float\n"
+          "{\"report\": \"OT\", \"date\": null, \"program\": " +
+          say +
+          ", \"arguments\": \"tab\\there\", \"runs\": 1, \"seconds\": 1.0, "
+          "\"share\": 14.286, \"failures\": null, \"user_seconds\": null, \"system_seconds\": "
+          "null, \"max_rss_kib\": null}\nint float float\n"
+          "{\"report\": \"DP\", \"date\": \"2026-12-24\", \"program\": " +
+          bad +
+          ", \"arguments\": null, \"runs\": 1, \"seconds\": 4.0, \"share\": 57.143, \"failures\": "
+          "null, \"user_seconds\": null, \"system_seconds\": null, \"max_rss_kib\": null}\n"
+          "int float float\n"
+          "{\"report\": \"DP\", \"date\": \"2026-12-24\", \"program\": " +
+          ed +
+          ", \"arguments\": null, \"runs\": 1, \"seconds\": 2.0, \"share\": 28.571, \"failures\": "
+          "null, \"user_seconds\": null, \"system_seconds\": null, \"max_rss_kib\": null}\n"
+          "int float float\n"
+          "{\"report\": \"DP\", \"date\": \"2026-12-24\", \"program\": " +
+          say +
+          ", \"arguments\": null, \"runs\": 1, \"seconds\": 1.0, \"share\": 14.286, \"failures\": "
+          "null, \"user_seconds\": null, \"system_seconds\": null, \"max_rss_kib\": null}\n"
+          "int float float\n"
+          "{\"report\": \"SY\", \"date\": \"2026-12-24\", \"program\": null, "
+          "\"arguments\": null, \"runs\": null, \"seconds\": 5400.0, \"share\": null, "
+          "\"failures\": null, \"user_seconds\": null, \"system_seconds\": null, \"max_rss_kib\": "
+          "null}\n"
+          "NoneType float NoneType\n");
 
   // jq reads the same rows: the program report's seconds add up to its text total.
   if (!tool_available(jq_path)) GTEST_SKIP() << "needs jq";
@@ -374,6 +386,9 @@ def page_listing(path):
                 texts = [cell.text or '' for cell in cells]
                 if code == 'SY':
                     texts[0] = texts[0].split(',')[0]
+                else:
+                    # The text reports have no CPU time, failures or peak memory.
+                    del texts[-4:-1]
                 out.append('|'.join(texts))
         note = section.find('p')
         if note is not None:
@@ -659,7 +674,9 @@ TEST(export_formats, damaged_missing_and_full_logs_end_as_in_the_text_reports) {
   const std::string next_day =
       run_record("126 12 25 09:00:00.00", "126 12 25 09:00:01.00", "30.00", "ld", "");
   const std::string damaged = good + next_day + "not a record\n" + good;
-  const std::string header = "report,date,program,arguments,runs,seconds,share\n";
+  const std::string header =
+      "report,date,program,arguments,runs,seconds,share,failures,user_seconds,system_seconds,max_"
+      "rss_kib\n";
   const std::string invalid_master =
       "WEXA: invalid data in WEXO.UTG around line 3\nWEXA: wexa --check lists every invalid line\n";
   std::string full;
@@ -683,9 +700,10 @@ TEST(export_formats, damaged_missing_and_full_logs_end_as_in_the_text_reports) {
        damaged,
        "",
        {"/DT"},
-       header + "DT,2026-12-24,cc,x,1,60.00,100.000\n",
+       header + "DT,2026-12-24,cc,x,1,60.00,100.000,,,,\n",
        "{\"report\":\"DT\",\"date\":\"2026-12-24\",\"program\":\"cc\",\"arguments\":\"x\","
-       "\"runs\":1,\"seconds\":60.00,\"share\":100.000}\n",
+       "\"runs\":1,\"seconds\":60.00,\"share\":100.000,\"failures\":null,\"user_seconds\":null,"
+       "\"system_seconds\":null,\"max_rss_kib\":null}\n",
        invalid_master,
        3},
       {"invalid run record, /OP", damaged, "", {"/OP", "/SY"}, header, "", invalid_master, 3},
@@ -694,9 +712,10 @@ TEST(export_formats, damaged_missing_and_full_logs_end_as_in_the_text_reports) {
        "on  126 12 24 09:00:00.00\noff 126 12 24 10:00:00.00\non  126 12 25 09:00:00.00\n"
        "off 126 12 25 09:30:00.00\nOFF 126 12 25 10:00:00.00\n",
        {"/SY"},
-       header + "SY,2026-12-24,,,,3600.00,\n",
+       header + "SY,2026-12-24,,,,3600.00,,,,,\n",
        "{\"report\":\"SY\",\"date\":\"2026-12-24\",\"program\":null,\"arguments\":null,"
-       "\"runs\":null,\"seconds\":3600.00,\"share\":null}\n",
+       "\"runs\":null,\"seconds\":3600.00,\"share\":null,\"failures\":null,\"user_seconds\":null,"
+       "\"system_seconds\":null,\"max_rss_kib\":null}\n",
        "WEXA: invalid data in SYSUSAGE.UTG around line 5\nWEXA: wexa --check lists every invalid "
        "line\n",
        3},
@@ -712,9 +731,10 @@ TEST(export_formats, damaged_missing_and_full_logs_end_as_in_the_text_reports) {
        good,
        std::nullopt,
        {"/OP", "/SY"},
-       header + "OP,,cc,,1,60.00,100.000\n",
+       header + "OP,,cc,,1,60.00,100.000,,,,\n",
        "{\"report\":\"OP\",\"date\":null,\"program\":\"cc\",\"arguments\":null,\"runs\":1,"
-       "\"seconds\":60.00,\"share\":100.000}\n",
+       "\"seconds\":60.00,\"share\":100.000,\"failures\":null,\"user_seconds\":null,\"system_"
+       "seconds\":null,\"max_rss_kib\":null}\n",
        "WEXO: Couldn't open input file \"@DIR@/SYSUSAGE.UTG\"\n"
        "WEXA: No such file or directory\n",
        2},

@@ -137,11 +137,13 @@ TEST(hostile_input, records_are_blanked_for_a_terminal_and_whole_for_a_pipe) {
   temp_dir logs;
   logs.write("WEXO.UTG", run_record("126 12 24 09:00:00.00", "126 12 24 09:30:00.00", "60.00", name,
                                     arguments));
-  const std::string header = "start,end,seconds,program,arguments\n";
+  const std::string header =
+      "start,end,seconds,program,arguments,exit_status,signal,user_seconds,system_seconds,"
+      "max_rss_kib\n";
   const std::string times = "2026-12-24T09:00:00.00+00:00,2026-12-24T09:30:00.00+00:00,60.00,";
 
   const process_result piped = run_wexa_in(logs, {"--records"}, {{"TZ", "UTC"}});
-  EXPECT_EQ(piped.out, header + times + name + ",\"" + arguments + "\"\n");
+  EXPECT_EQ(piped.out, header + times + name + ",\"" + arguments + "\",,,,,\n");
   EXPECT_EQ(piped.exit_code, 0);
 
   if (!tool_available("/usr/bin/script")) GTEST_SKIP() << "needs script (util-linux)";
@@ -157,7 +159,7 @@ TEST(hostile_input, records_are_blanked_for_a_terminal_and_whole_for_a_pipe) {
     shown.erase(at, 1);
   }
   // Blanked, the arguments hold no carriage return that would make CSV quote them.
-  EXPECT_EQ(shown, header + times + "ed [2J it, FAKE   1m caf\xc3\xa9\n");
+  EXPECT_EQ(shown, header + times + "ed [2J it, FAKE   1m caf\xc3\xa9,,,,,\n");
   EXPECT_EQ(terminal.exit_code, 0);
 }
 

@@ -97,22 +97,25 @@ TEST(period, runs_count_by_the_date_of_their_start_reading) {
       {{"/OP", "--since=2026-12-26"}, empty_programs},
       {{"/OP", "--until=2026-12-22"}, empty_programs},
       {{"--format=csv", "/OT", "/DP", "--since=2026-12-24", "--until=2026-12-24"},
-       "report,date,program,arguments,runs,seconds,share\n"
-       "OT,,first,b,1,2.00,33.333\n"
-       "OT,,last,c,1,4.00,66.667\n"
-       "DP,2026-12-24,first,,1,2.00,33.333\n"
-       "DP,2026-12-24,last,,1,4.00,66.667\n"},
+       "report,date,program,arguments,runs,seconds,share,failures,user_seconds,system_seconds,max_"
+       "rss_kib\n"
+       "OT,,first,b,1,2.00,33.333,,,,\n"
+       "OT,,last,c,1,4.00,66.667,,,,\n"
+       "DP,2026-12-24,first,,1,2.00,33.333,,,,\n"
+       "DP,2026-12-24,last,,1,4.00,66.667,,,,\n"},
   });
   // The records' times, with the offset of the zone: UTC here.
   check_period_cases(
       {
           {{"--records", "--since=2026-12-24", "--until=2026-12-24"},
-           "start,end,seconds,program,arguments\n"
-           "2026-12-24T00:00:00.00+00:00,2026-12-24T00:00:02.00+00:00,2.00,first,b\n"
-           "2026-12-24T23:59:59.99+00:00,2026-12-25T00:00:03.99+00:00,4.00,last,c\n"},
+           "start,end,seconds,program,arguments,exit_status,signal,user_seconds,system_seconds,"
+           "max_rss_kib\n"
+           "2026-12-24T00:00:00.00+00:00,2026-12-24T00:00:02.00+00:00,2.00,first,b,,,,,\n"
+           "2026-12-24T23:59:59.99+00:00,2026-12-25T00:00:03.99+00:00,4.00,last,c,,,,,\n"},
           {{"--records", "--format=json", "--since=2026-12-25"},
            "{\"start\":\"2026-12-25T00:00:00.00+00:00\",\"end\":\"2026-12-25T00:00:08.00+00:00\","
-           "\"seconds\":8.00,\"program\":\"after\",\"arguments\":\"d\"}\n"},
+           "\"seconds\":8.00,\"program\":\"after\",\"arguments\":\"d\",\"exit_status\":null,"
+           "\"signal\":null,\"user_seconds\":null,\"system_seconds\":null,\"max_rss_kib\":null}\n"},
       },
       {{"TZ", "UTC"}});
 }
@@ -128,10 +131,12 @@ TEST(period, system_intervals_count_by_the_date_of_their_on_reading) {
        system_report({{"25 December 2026", "0:15:00.00"}}, "0:15:00.00")},
       {{"/SY", "--since=2026-12-26"}, system_report({}, "0:00:00.00")},
       {{"/SY", "--format=csv", "--since=2026-12-24", "--until=2026-12-24"},
-       "report,date,program,arguments,runs,seconds,share\nSY,2026-12-24,,,,3600.00,\n"},
+       "report,date,program,arguments,runs,seconds,share,failures,user_seconds,system_seconds,max_"
+       "rss_kib\nSY,2026-12-24,,,,3600.00,,,,,\n"},
       {{"/SY", "--format", "json", "--since", "2026-12-24", "--until", "2026-12-24"},
        "{\"report\":\"SY\",\"date\":\"2026-12-24\",\"program\":null,\"arguments\":null,"
-       "\"runs\":null,\"seconds\":3600.00,\"share\":null}\n"},
+       "\"runs\":null,\"seconds\":3600.00,\"share\":null,\"failures\":null,\"user_seconds\":null,"
+       "\"system_seconds\":null,\"max_rss_kib\":null}\n"},
   });
 }
 

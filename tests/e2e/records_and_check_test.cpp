@@ -22,7 +22,14 @@ const std::string record_log =
     run_record("126 12 25 11:00:00.00", "126 12 25 11:00:01.50", "1.50", "ed\x1b[1m",
                "a\rb\tcaf\xc3\xa9 \xff");
 
-const std::string records_header = "start,end,seconds,program,arguments\n";
+const std::string records_header =
+    "start,end,seconds,program,arguments,exit_status,signal,user_seconds,system_seconds,"
+    "max_rss_kib\n";
+
+// The page's cells of a record without run facts.
+const std::string empty_facts =
+    "<td class=\"n\"></td><td class=\"n\"></td><td class=\"n\"></td><td class=\"n\"></td>"
+    "<td class=\"n\"></td>";
 
 // The records' times carry the offset of the zone they are read in.
 const std::map<std::string, std::optional<std::string>> in_utc = {{"TZ", "UTC"}};
@@ -31,14 +38,16 @@ const std::map<std::string, std::optional<std::string>> in_utc = {{"TZ", "UTC"}}
 const char csv_to_log[] = R"(
 import csv, sys
 rows = list(csv.reader(open(sys.argv[1], newline='', encoding='utf-8', errors='surrogateescape')))
-assert rows[0] == ['start', 'end', 'seconds', 'program', 'arguments'], rows[0]
+assert rows[0] == ['start', 'end', 'seconds', 'program', 'arguments', 'exit_status', 'signal',
+                   'user_seconds', 'system_seconds', 'max_rss_kib'], rows[0]
+assert all(row[5:] == [''] * 5 for row in rows[1:])
 def reading(iso):
     date, time = iso.split('T')
     year, month, day = date.split('-')
     assert time.endswith('+00:00'), time
     return '%d %s %s %s' % (int(year) - 1900, month, day, time[:-6])
 log = ''.join('%s %s | %s {[%s]} {[%s]}\n' % (reading(start), reading(end), seconds, name, args)
-              for start, end, seconds, name, args in rows[1:])
+              for start, end, seconds, name, args, *facts in rows[1:])
 sys.stdout.buffer.write(log.encode('utf-8', errors='surrogateescape'))
 )";
 
@@ -53,7 +62,9 @@ def reading(iso):
 log = ''
 for line in open(sys.argv[1], 'rb').read().split(b'\n')[:-1]:
     row = json.loads(line.decode('utf-8'))
-    assert list(row) == ['start', 'end', 'seconds', 'program', 'arguments'], list(row)
+    assert list(row) == ['start', 'end', 'seconds', 'program', 'arguments', 'exit_status',
+                         'signal', 'user_seconds', 'system_seconds', 'max_rss_kib'], list(row)
+    assert list(row.values())[5:] == [None] * 5
     assert type(row['seconds']) is float
     log += '%s %s | %.2f {[%s]} {[%s]}\n' % (reading(row['start']), reading(row['end']),
                                             row['seconds'], row['program'], row['arguments'])
@@ -67,13 +78,15 @@ TEST(records, the_rows_give_back_every_record_of_the_log) {
   const process_result csv = run_wexa_in(logs, {"--records"}, in_utc);
   EXPECT_EQ(csv.out,
             records_header +
-                "1988-01-04T09:12:00.05+00:00,1988-01-04T09:18:40.05+00:00,400.00,EDIT,REPORT.TXT\n"
+                "1988-01-04T09:12:00.05+00:00,1988-01-04T09:18:40.05+00:00,400.00,EDIT,REPORT.TXT,"
+                ",,,,\n"
                 "2026-12-24T23:59:59.99+00:00,2026-12-25T00:00:10.00+00:00,10.01,cc,"
-                "\"-o a,b \"\"q\"\" x.c\"\n"
-                "2026-12-25T00:00:00.00+00:00,2026-12-25T00:00:00.00+00:00,0.00,ls,\n"
-                "2026-12-25T10:00:00.00+00:00,2026-12-25T09:59:00.00+00:00,-60.00,date,-s 10:00\n"
+                "\"-o a,b \"\"q\"\" x.c\",,,,,\n"
+                "2026-12-25T00:00:00.00+00:00,2026-12-25T00:00:00.00+00:00,0.00,ls,,,,,,\n"
+                "2026-12-25T10:00:00.00+00:00,2026-12-25T09:59:00.00+00:00,-60.00,date,-s 10:00,"
+                ",,,,\n"
                 "2026-12-25T11:00:00.00+00:00,2026-12-25T11:00:01.50+00:00,1.50,ed\x1b[1m,"
-                "\"a\rb\tcaf\xc3\xa9 \xff\"\n");
+                "\"a\rb\tcaf\xc3\xa9 \xff\",,,,,\n");
   EXPECT_EQ(csv.err, wexa_banner);
   EXPECT_EQ(csv.exit_code, 0);
   // Text is the CSV.
@@ -108,7 +121,7 @@ TEST(records, long_names_and_arguments_come_whole) {
   const process_result result = run_wexa_in(logs, {"--records"}, in_utc);
   EXPECT_EQ(result.out, records_header +
                             "2026-12-24T09:00:00.00+00:00,2026-12-24T09:00:01.00+00:00,1.00," +
-                            name + ",\"" + arguments + "\"\n");
+                            name + ",\"" + arguments + "\",,,,,\n");
   EXPECT_EQ(result.exit_code, 0);
 }
 
@@ -124,21 +137,31 @@ TEST(records, brackets_and_braces_in_the_fields_come_as_the_log_holds_them) {
   struct field_case {
     const char* name;
     const char* arguments;
+    const char* csv_facts;
+    const char* json_facts;
   };
-  const field_case fields[] = {{"grep", "-c [0-9] notes.txt"},
-                               {"awk", "{print $1}"},
-                               {"a[1]}", "x]} {[y]}"},
-                               {"sh", "-c '}'"}};
+  const char* const no_facts_json =
+      "\"exit_status\":null,\"signal\":null,\"user_seconds\":null,\"system_seconds\":null,"
+      "\"max_rss_kib\":null";
+  const field_case fields[] = {
+      {"grep", "-c [0-9] notes.txt", ",,,,", no_facts_json},
+      {"awk", "{print $1}", "0,,0.01,0.00,1800",
+       "\"exit_status\":0,\"signal\":null,\"user_seconds\":0.01,\"system_seconds\":0.00,"
+       "\"max_rss_kib\":1800"},
+      {"a[1]}", "x]} {[y]}", ",,,,", no_facts_json},
+      {"sh", "-c '}'", ",15,,,",
+       "\"exit_status\":null,\"signal\":15,\"user_seconds\":null,\"system_seconds\":null,"
+       "\"max_rss_kib\":null"}};
 
   std::string csv = records_header;
   std::string json;
   for (const field_case& f : fields) {
     csv += "2026-12-24T09:00:00.00+00:00,2026-12-24T09:00:01.00+00:00,1.00," + std::string(f.name) +
-           "," + f.arguments + "\n";
+           "," + f.arguments + "," + f.csv_facts + "\n";
     json +=
         "{\"start\":\"2026-12-24T09:00:00.00+00:00\",\"end\":\"2026-12-24T09:00:01.00+00:00\","
         "\"seconds\":1.00,\"program\":\"" +
-        std::string(f.name) + "\",\"arguments\":\"" + f.arguments + "\"}\n";
+        std::string(f.name) + "\",\"arguments\":\"" + f.arguments + "\"," + f.json_facts + "}\n";
   }
   const process_result as_csv = run_wexa_in(logs, {"--records"}, in_utc);
   EXPECT_EQ(as_csv.out, csv);
@@ -152,16 +175,17 @@ TEST(records, brackets_and_braces_in_the_fields_come_as_the_log_holds_them) {
     std::string cells = "<td class=\"t\">" + std::string(f.name) + "</td><td class=\"t\">";
     for (const char* c = f.arguments; *c != '\0'; ++c)
       cells += *c == '\'' ? "&#39;" : std::string(1, *c);
-    EXPECT_NE(page.out.find(cells + "</td></tr>\n"), std::string::npos) << f.name;
+    EXPECT_NE(page.out.find(cells + "</td><td class=\"n\">"), std::string::npos) << f.name;
   }
 
-  // The reports keep the fields they always read.
+  // The reports keep the fields they always read, and the facts of the records.
   EXPECT_EQ(run_wexa_in(logs, {"/OT", "--format=csv"}).out,
-            "report,date,program,arguments,runs,seconds,share\n"
-            "OT,,a[1,{[x,1,1.00,25.000\n"
-            "OT,,awk,{print $,1,1.00,25.000\n"
-            "OT,,grep,-c [0-9,1,1.00,25.000\n"
-            "OT,,sh,-c ,1,1.00,25.000\n");
+            "report,date,program,arguments,runs,seconds,share,failures,user_seconds,system_seconds,"
+            "max_rss_kib\n"
+            "OT,,a[1,{[x,1,1.00,25.000,,,,\n"
+            "OT,,awk,{print $,1,1.00,25.000,0,0.01,0.00,1800\n"
+            "OT,,grep,-c [0-9,1,1.00,25.000,,,,\n"
+            "OT,,sh,-c ,1,1.00,25.000,1,,,\n");
 }
 
 // The page's records table: a line per row, its cells apart.
@@ -187,13 +211,16 @@ TEST(records, the_page_holds_one_table_of_the_records) {
   // log's hundredths, as in the reports (10.01 is a little less in binary, and shows whole).
   EXPECT_EQ(
       read.out,
-      "Start|End|Time|Program|Arguments\n"
-      "1988-01-04T09:12:00.05+00:00|1988-01-04T09:18:40.05+00:00|0:06:40.00|EDIT|REPORT.TXT\n"
-      "2026-12-24T23:59:59.99+00:00|2026-12-25T00:00:10.00+00:00|0:00:10.01|cc|-o a,b \"q\" x.c\n"
-      "2026-12-25T00:00:00.00+00:00|2026-12-25T00:00:00.00+00:00|0:00:00.00|ls|\n"
-      "2026-12-25T10:00:00.00+00:00|2026-12-25T09:59:00.00+00:00|0:-01:00.00|date|-s 10:00\n"
+      "Start|End|Time|Program|Arguments|Exit status|Signal|User CPU|System CPU|Peak memory\n"
+      "1988-01-04T09:12:00.05+00:00|1988-01-04T09:18:40.05+00:00|0:06:40.00|EDIT|REPORT.TXT"
+      "|||||\n"
+      "2026-12-24T23:59:59.99+00:00|2026-12-25T00:00:10.00+00:00|0:00:10.01|cc|-o a,b \"q\" x.c"
+      "|||||\n"
+      "2026-12-25T00:00:00.00+00:00|2026-12-25T00:00:00.00+00:00|0:00:00.00|ls||||||\n"
+      "2026-12-25T10:00:00.00+00:00|2026-12-25T09:59:00.00+00:00|0:-01:00.00|date|-s 10:00"
+      "|||||\n"
       "2026-12-25T11:00:00.00+00:00|2026-12-25T11:00:01.50+00:00|0:00:01.50|ed [1m|"
-      "a b caf\xc3\xa9 \xef\xbf\xbd\n"
+      "a b caf\xc3\xa9 \xef\xbf\xbd|||||\n"
       "5 runs\n");
 }
 
@@ -201,10 +228,11 @@ TEST(records, damaged_and_missing_logs_end_as_the_reports_do) {
   const std::string first =
       run_record("126 12 24 09:00:00.00", "126 12 24 09:00:01.00", "1.00", "cc", "x");
   const std::string first_row =
-      "2026-12-24T09:00:00.00+00:00,2026-12-24T09:00:01.00+00:00,1.00,cc,x\n";
+      "2026-12-24T09:00:00.00+00:00,2026-12-24T09:00:01.00+00:00,1.00,cc,x,,,,,\n";
   const std::string first_object =
       "{\"start\":\"2026-12-24T09:00:00.00+00:00\",\"end\":\"2026-12-24T09:00:01.00+00:00\","
-      "\"seconds\":1.00,\"program\":\"cc\",\"arguments\":\"x\"}\n";
+      "\"seconds\":1.00,\"program\":\"cc\",\"arguments\":\"x\",\"exit_status\":null,"
+      "\"signal\":null,\"user_seconds\":null,\"system_seconds\":null,\"max_rss_kib\":null}\n";
   temp_dir logs;
   const std::string damaged = first + first + "126 12 24 09:00:00.00 | 1.00 {[cc]} {[]}\n" + first;
   logs.write("WEXO.UTG", damaged);
@@ -222,7 +250,8 @@ TEST(records, damaged_and_missing_logs_end_as_the_reports_do) {
   // The page stops after the rows it had, unfinished.
   const process_result page = run_wexa_in(logs, {"--records", "--format=html"}, in_utc);
   EXPECT_EQ(page.out.rfind("<!DOCTYPE html>\n", 0), 0u);
-  EXPECT_NE(page.out.find("<td class=\"t\">cc</td><td class=\"t\">x</td></tr>\n"
+  EXPECT_NE(page.out.find("<td class=\"t\">cc</td><td class=\"t\">x</td>" + empty_facts +
+                          "</tr>\n"
                           "<tr><td class=\"n\">2026-12-24T09:00:00.00+00:00"),
             std::string::npos);
   EXPECT_EQ(page.out.find("</html>"), std::string::npos);

@@ -272,16 +272,17 @@ TEST(row_order, top_keeps_the_first_rows_and_the_data_formats_sum_the_rest_as_ot
   const process_result csv =
       run_wexa_in(logs, {"/OT", "/DP", "--sort=time", "--top=2", "--format=csv"});
   EXPECT_EQ(csv.out,
-            "report,date,program,arguments,runs,seconds,share\n"
-            "OT,,make,all,2,201.00,37.500\n"
-            "OT,,B,,2,160.00,29.851\n"
-            "OT,,other (2 tasks),,7,175.00,32.649\n"
-            "DP,2026-03-05,make,,1,200.00,59.701\n"
-            "DP,2026-03-05,B,,1,60.00,17.910\n"
-            "DP,2026-03-05,other (2 programs),,6,75.00,22.388\n"
-            "DP,2026-03-06,a,,1,100.00,49.751\n"
-            "DP,2026-03-06,B,,1,100.00,49.751\n"
-            "DP,2026-03-06,other (1 program),,1,1.00,0.498\n");
+            "report,date,program,arguments,runs,seconds,share,failures,user_seconds,system_seconds,"
+            "max_rss_kib\n"
+            "OT,,make,all,2,201.00,37.500,,,,\n"
+            "OT,,B,,2,160.00,29.851,,,,\n"
+            "OT,,other (2 tasks),,7,175.00,32.649,,,,\n"
+            "DP,2026-03-05,make,,1,200.00,59.701,,,,\n"
+            "DP,2026-03-05,B,,1,60.00,17.910,,,,\n"
+            "DP,2026-03-05,other (2 programs),,6,75.00,22.388,,,,\n"
+            "DP,2026-03-06,a,,1,100.00,49.751,,,,\n"
+            "DP,2026-03-06,B,,1,100.00,49.751,,,,\n"
+            "DP,2026-03-06,other (1 program),,1,1.00,0.498,,,,\n");
 }
 
 TEST(row_order, the_totals_cover_every_run_whatever_the_top) {

@@ -9,19 +9,20 @@
 namespace {
 
 const char sample_csv[] =
-    "report,date,program,arguments,runs,seconds,share\n"
-    "OT,,CALC,,1,200.00,25.000\n"
-    "OT,,EDIT,REPORT.TXT,2,600.00,75.000\n"
-    "DT,2026-03-05,EDIT,REPORT.TXT,1,400.00,66.667\n"
-    "DT,2026-03-05,CALC,,1,200.00,33.333\n"
-    "DT,2026-03-06,EDIT,report.txt,1,200.00,100.000\n"
-    "OP,,CALC,,1,200.00,25.000\n"
-    "OP,,EDIT,,2,600.00,75.000\n"
-    "DP,2026-03-05,CALC,,1,200.00,33.333\n"
-    "DP,2026-03-05,EDIT,,1,400.00,66.667\n"
-    "DP,2026-03-06,EDIT,,1,200.00,100.000\n"
-    "SY,2026-03-05,,,,30600.00,\n"
-    "SY,2026-03-06,,,,3600.00,\n";
+    "report,date,program,arguments,runs,seconds,share,failures,user_seconds,system_seconds,max_rss_"
+    "kib\n"
+    "OT,,CALC,,1,200.00,25.000,,,,\n"
+    "OT,,EDIT,REPORT.TXT,2,600.00,75.000,1,12.34,0.56,8192\n"
+    "DT,2026-03-05,EDIT,REPORT.TXT,1,400.00,66.667,,,,\n"
+    "DT,2026-03-05,CALC,,1,200.00,33.333,,,,\n"
+    "DT,2026-03-06,EDIT,report.txt,1,200.00,100.000,,,,\n"
+    "OP,,CALC,,1,200.00,25.000,,,,\n"
+    "OP,,EDIT,,2,600.00,75.000,,,,\n"
+    "DP,2026-03-05,CALC,,1,200.00,33.333,,,,\n"
+    "DP,2026-03-05,EDIT,,1,400.00,66.667,,,,\n"
+    "DP,2026-03-06,EDIT,,1,200.00,100.000,,,,\n"
+    "SY,2026-03-05,,,,30600.00,,,,,\n"
+    "SY,2026-03-06,,,,3600.00,,,,,\n";
 
 std::string sample_output() {
   captured_file file;
@@ -38,12 +39,16 @@ TEST(csv_output, writes_the_header_when_no_row_follows) {
   captured_file file;
   csv_output out(file.get());
   out.report_start(report_kind::overall_programs);
-  EXPECT_EQ(file.text(), "report,date,program,arguments,runs,seconds,share\n");
+  EXPECT_EQ(file.text(),
+            "report,date,program,arguments,runs,seconds,share,failures,user_seconds,system_seconds,"
+            "max_rss_kib\n");
   out.overall_end(report_kind::overall_programs, hundredths{}, false, 0, 0);
   out.report_start(report_kind::system_usage);
   out.system_end(false, 0, hundredths{}, hundredths{});
   out.finish();
-  EXPECT_EQ(file.text(), "report,date,program,arguments,runs,seconds,share\n");
+  EXPECT_EQ(file.text(),
+            "report,date,program,arguments,runs,seconds,share,failures,user_seconds,system_seconds,"
+            "max_rss_kib\n");
 }
 
 TEST(csv_output, keeps_every_byte_of_names_and_arguments_in_quoted_fields) {
@@ -52,11 +57,12 @@ TEST(csv_output, keeps_every_byte_of_names_and_arguments_in_quoted_fields) {
   out.report_start(report_kind::daily_tasks);
   out.day_start(report_kind::daily_tasks, sample_day_1());
   out.entry(report_kind::daily_tasks,
-            {awkward_name(), awkward_arguments(), 3, hundredths{-150}, -0.25});
+            {awkward_name(), awkward_arguments(), 3, hundredths{-150}, -0.25, {}});
   EXPECT_EQ(file.text(),
-            "report,date,program,arguments,runs,seconds,share\n"
+            "report,date,program,arguments,runs,seconds,share,failures,user_seconds,system_seconds,"
+            "max_rss_kib\n"
             "DT,2026-03-05,\"we,ird \"\"name\"\"\",\"a\nb\r\x1b[31m \xff \xc2\x85 caf\xc3\xa9 "
-            "<&>'\",3,-1.50,-0.250\n");
+            "<&>'\",3,-1.50,-0.250,,,,\n");
 }
 
 #ifndef _WIN32
@@ -81,7 +87,7 @@ TEST(csv_output, sqlite_imports_the_rows_and_sums_them_to_the_totals) {
   drive_sample_reports(out);
   out.report_start(report_kind::overall_tasks);
   out.entry(report_kind::overall_tasks,
-            {awkward_name(), awkward_arguments(), 1, hundredths{}, 0.0});
+            {awkward_name(), awkward_arguments(), 1, hundredths{}, 0.0, {}});
   const process_result result = sqlite_on_csv(
       file.text(), "reports",
       "select report, printf('%.2f', sum(seconds)), printf('%d', sum(runs)) from reports "

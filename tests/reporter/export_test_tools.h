@@ -51,40 +51,50 @@ inline std::uint32_t sample_day_2() { return day_number(3, 6, 126); }
 
 /// Calls an output as the five reports do for a master log of three runs on two days (EDIT
 /// REPORT.TXT 400 s on the first, CALC 200 s on the first, EDIT report.txt 200 s on the
-/// second) and a system log of 8:30 on the first day and 1:00 on the second.
+/// second) and a system log of 8:30 on the first day and 1:00 on the second. The overall
+/// EDIT REPORT.TXT row carries run costs: 1 failure, 12.34 s user, 0.56 s system, 8192 KiB.
 inline void drive_sample_reports(report_output& out) {
+  run_costs edit_costs;
+  edit_costs.failures = 1;
+  edit_costs.user_hundredths = 1234;
+  edit_costs.system_hundredths = 56;
+  edit_costs.max_rss_kib = 8192;
+  edit_costs.failures_known = edit_costs.user_known = edit_costs.system_known =
+      edit_costs.rss_known = true;
   const std::uint32_t day_1 = sample_day_1();
   const std::uint32_t day_2 = sample_day_2();
   out.report_start(report_kind::overall_tasks);
-  out.entry(report_kind::overall_tasks, {"CALC", "", 1, whole_seconds(200), 25.0});
-  out.entry(report_kind::overall_tasks, {"EDIT", "REPORT.TXT", 2, whole_seconds(600), 75.0});
+  out.entry(report_kind::overall_tasks, {"CALC", "", 1, whole_seconds(200), 25.0, {}});
+  out.entry(report_kind::overall_tasks,
+            {"EDIT", "REPORT.TXT", 2, whole_seconds(600), 75.0, edit_costs});
   out.overall_end(report_kind::overall_tasks, whole_seconds(800), true, day_1, day_2);
 
   out.report_start(report_kind::daily_tasks);
   out.day_start(report_kind::daily_tasks, day_1);
   out.entry(report_kind::daily_tasks,
-            {"EDIT", "REPORT.TXT", 1, whole_seconds(400), 400.0 * 100.0 / 600.0});
-  out.entry(report_kind::daily_tasks, {"CALC", "", 1, whole_seconds(200), 200.0 * 100.0 / 600.0});
+            {"EDIT", "REPORT.TXT", 1, whole_seconds(400), 400.0 * 100.0 / 600.0, {}});
+  out.entry(report_kind::daily_tasks,
+            {"CALC", "", 1, whole_seconds(200), 200.0 * 100.0 / 600.0, {}});
   out.day_end(report_kind::daily_tasks, day_1, whole_seconds(600));
   out.day_start(report_kind::daily_tasks, day_2);
-  out.entry(report_kind::daily_tasks, {"EDIT", "report.txt", 1, whole_seconds(200), 100.0});
+  out.entry(report_kind::daily_tasks, {"EDIT", "report.txt", 1, whole_seconds(200), 100.0, {}});
   out.day_end(report_kind::daily_tasks, day_2, whole_seconds(200));
   out.report_end(report_kind::daily_tasks);
 
   out.report_start(report_kind::overall_programs);
-  out.entry(report_kind::overall_programs, {"CALC", nullptr, 1, whole_seconds(200), 25.0});
-  out.entry(report_kind::overall_programs, {"EDIT", nullptr, 2, whole_seconds(600), 75.0});
+  out.entry(report_kind::overall_programs, {"CALC", nullptr, 1, whole_seconds(200), 25.0, {}});
+  out.entry(report_kind::overall_programs, {"EDIT", nullptr, 2, whole_seconds(600), 75.0, {}});
   out.overall_end(report_kind::overall_programs, whole_seconds(800), true, day_1, day_2);
 
   out.report_start(report_kind::daily_programs);
   out.day_start(report_kind::daily_programs, day_1);
   out.entry(report_kind::daily_programs,
-            {"CALC", nullptr, 1, whole_seconds(200), 200.0 * 100.0 / 600.0});
+            {"CALC", nullptr, 1, whole_seconds(200), 200.0 * 100.0 / 600.0, {}});
   out.entry(report_kind::daily_programs,
-            {"EDIT", nullptr, 1, whole_seconds(400), 400.0 * 100.0 / 600.0});
+            {"EDIT", nullptr, 1, whole_seconds(400), 400.0 * 100.0 / 600.0, {}});
   out.day_end(report_kind::daily_programs, day_1, whole_seconds(600));
   out.day_start(report_kind::daily_programs, day_2);
-  out.entry(report_kind::daily_programs, {"EDIT", nullptr, 1, whole_seconds(200), 100.0});
+  out.entry(report_kind::daily_programs, {"EDIT", nullptr, 1, whole_seconds(200), 100.0, {}});
   out.day_end(report_kind::daily_programs, day_2, whole_seconds(200));
   out.report_end(report_kind::daily_programs);
 

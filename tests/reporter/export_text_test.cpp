@@ -149,6 +149,21 @@ TEST(export_text, numbers_dates_and_times) {
   append_json_number(numbers, std::nan(""), 3);
   EXPECT_EQ(numbers, "600.00 33.333 -0.00 null null");
 
+  // Sums of CPU hundredths, exact to the last digit where a double would not be.
+  for (const auto& [hundredths, text] : std::initializer_list<std::pair<std::int64_t, const char*>>{
+           {0, "0.00"},
+           {5, "0.05"},
+           {100, "1.00"},
+           {12345, "123.45"},
+           {-7, "-0.07"},
+           {429496729599, "4294967295.99"},
+           {std::numeric_limits<std::int64_t>::max(), "92233720368547758.07"},
+           {std::numeric_limits<std::int64_t>::min(), "-92233720368547758.08"}}) {
+    std::string out;
+    append_hundredths(out, hundredths);
+    EXPECT_EQ(out, text) << hundredths;
+  }
+
   EXPECT_EQ(iso_date(day_number(3, 5, 126)), "2026-03-05");
   EXPECT_EQ(iso_date(civil_date{988, 1, 4}), "0988-01-04");
 

@@ -25,14 +25,14 @@ std::string awkward_page() {
   out.report_start(report_kind::daily_tasks);
   out.day_start(report_kind::daily_tasks, sample_day_1());
   out.entry(report_kind::daily_tasks,
-            {awkward_name(), awkward_arguments(), 2, whole_seconds(90), 150.0});
-  out.entry(report_kind::daily_tasks, {"CLOCK", "back", 1, whole_seconds(-30), -50.0});
+            {awkward_name(), awkward_arguments(), 2, whole_seconds(90), 150.0, {}});
+  out.entry(report_kind::daily_tasks, {"CLOCK", "back", 1, whole_seconds(-30), -50.0, {}});
   out.day_end(report_kind::daily_tasks, sample_day_1(), whole_seconds(60));
   out.report_end(report_kind::daily_tasks);
   out.report_start(report_kind::overall_tasks);
   out.entry(report_kind::overall_tasks,
-            {awkward_name(), awkward_arguments(), 2, whole_seconds(90), 150.0});
-  out.entry(report_kind::overall_tasks, {"CLOCK", "back", 1, whole_seconds(-30), -50.0});
+            {awkward_name(), awkward_arguments(), 2, whole_seconds(90), 150.0, {}});
+  out.entry(report_kind::overall_tasks, {"CLOCK", "back", 1, whole_seconds(-30), -50.0, {}});
   out.overall_end(report_kind::overall_tasks, whole_seconds(60), true, sample_day_1(),
                   sample_day_1());
   out.finish();
@@ -131,21 +131,27 @@ TEST(html_output, tables_show_the_numbers_as_the_text_reports_print_them) {
   const char* const rows[] = {
       // /OT
       "<tr><td class=\"t\">EDIT</td><td class=\"t\">REPORT.TXT</td><td class=\"n\">2</td>"
-      "<td class=\"n\">0:10:00.00</td><td class=\"n\">75.000%</td></tr>\n",
+      "<td class=\"n\">0:10:00.00</td><td class=\"n\">0:00:12.90</td><td class=\"n\">1</td>"
+      "<td class=\"n\">8192 KiB</td><td class=\"n\">75.000%</td></tr>\n",
       "<tr class=\"total\"><td colspan=\"3\">Total time</td><td class=\"n\">0:13:20.00</td>"
-      "<td></td></tr>\n</tfoot>\n</table>\n<p class=\"note\">Report starts on 2026-03-05 and "
+      "<td></td><td></td><td></td><td></td></tr>\n</tfoot>\n</table>\n<p class=\"note\">Report "
+      "starts on 2026-03-05 and "
       "ends on 2026-03-06.</p>\n",
       // /DT
-      "<tbody>\n<tr><th colspan=\"5\">2026-03-05, Thursday</th></tr>\n"
+      "<tbody>\n<tr><th colspan=\"8\">2026-03-05, Thursday</th></tr>\n"
       "<tr><td class=\"t\">EDIT</td><td class=\"t\">REPORT.TXT</td><td class=\"n\">1</td>"
-      "<td class=\"n\">0:06:40.00</td><td class=\"n\">66.667%</td></tr>\n",
+      "<td class=\"n\">0:06:40.00</td><td class=\"n\"></td><td class=\"n\"></td><td "
+      "class=\"n\"></td><td class=\"n\">66.667%</td></tr>\n",
       "<tr class=\"total\"><td colspan=\"3\">Total usage</td><td class=\"n\">0:10:00.00</td>"
-      "<td></td></tr>\n</tbody>\n<tbody>\n<tr><th colspan=\"5\">2026-03-06, Friday</th></tr>\n",
+      "<td></td><td></td><td></td><td></td></tr>\n</tbody>\n<tbody>\n<tr><th "
+      "colspan=\"8\">2026-03-06, Friday</th></tr>\n",
       // /OP and /DP
       "<tr><td class=\"t\">CALC</td><td class=\"n\">1</td><td class=\"n\">0:03:20.00</td>"
-      "<td class=\"n\">25.000%</td></tr>\n",
+      "<td class=\"n\"></td><td class=\"n\"></td><td class=\"n\"></td><td "
+      "class=\"n\">25.000%</td></tr>\n",
       "<tr><td class=\"t\">CALC</td><td class=\"n\">1</td><td class=\"n\">0:03:20.00</td>"
-      "<td class=\"n\">33.333%</td></tr>\n",
+      "<td class=\"n\"></td><td class=\"n\"></td><td class=\"n\"></td><td "
+      "class=\"n\">33.333%</td></tr>\n",
       // /SY
       "<tr><td>2026-03-05, Thursday</td><td class=\"n\">8:30:00.00</td></tr>\n"
       "<tr><td>2026-03-06, Friday</td><td class=\"n\">1:00:00.00</td></tr>\n</tbody>\n"
@@ -160,7 +166,9 @@ TEST(html_output, log_text_is_shown_inert_valid_and_escaped) {
   EXPECT_TRUE(holds(page,
                     "<td class=\"t\">we,ird &quot;name&quot;</td><td class=\"t\">a b  [31m "
                     "\xef\xbf\xbd    caf\xc3\xa9 &lt;&amp;&gt;&#39;</td>"));
-  EXPECT_TRUE(holds(page, "<td class=\"n\">0:00:-30.00</td><td class=\"n\">-50.000%</td>"));
+  EXPECT_TRUE(holds(page,
+                    "<td class=\"n\">0:00:-30.00</td><td class=\"n\"></td><td class=\"n\"></td>"
+                    "<td class=\"n\"></td><td class=\"n\">-50.000%</td>"));
   // A negative time draws no bar: SVG forbids a negative width or height.
   EXPECT_FALSE(holds(page, "width=\"-"));
   EXPECT_FALSE(holds(page, "height=\"-"));
@@ -210,7 +218,7 @@ std::string page_of_days(const std::vector<std::int64_t>& days) {
   for (const std::int64_t days_count : days) {
     const std::uint32_t day = day_at(days_count);
     out.day_start(report_kind::daily_tasks, day);
-    out.entry(report_kind::daily_tasks, {"cc", "x.c", 1, whole_seconds(60), 100.0});
+    out.entry(report_kind::daily_tasks, {"cc", "x.c", 1, whole_seconds(60), 100.0, {}});
     out.day_end(report_kind::daily_tasks, day, whole_seconds(60));
   }
   out.report_end(report_kind::daily_tasks);
@@ -234,7 +242,7 @@ TEST(html_output, the_latest_366_days_are_shown_day_by_day_and_the_days_before_p
   std::vector<std::int64_t> days;
   for (std::int64_t d = last - 365; d <= last; ++d) days.push_back(d);
   std::string page = page_of_days(days);
-  EXPECT_EQ(count_of(page, "<th colspan=\"5\">"), 366u);
+  EXPECT_EQ(count_of(page, "<th colspan=\"8\">"), 366u);
   EXPECT_FALSE(holds(page, "<p class=\"note\">"));
 
   // Two days more and the days of 2025-11 before them: the day before the 366 goes into its
@@ -244,21 +252,25 @@ TEST(html_output, the_latest_366_days_are_shown_day_by_day_and_the_days_before_p
     days.insert(days.begin(), d);
   }
   page = page_of_days(days);
-  EXPECT_EQ(count_of(page, "<th colspan=\"5\">"), 368u);
+  EXPECT_EQ(count_of(page, "<th colspan=\"8\">"), 368u);
   EXPECT_TRUE(holds(page, "<p class=\"note\">" + month_sentence + "</p>\n<table>"));
-  EXPECT_TRUE(holds(page,
-                    "<tbody>\n<tr><th colspan=\"5\">2025-11, November</th></tr>\n"
-                    "<tr><td class=\"t\">cc</td><td class=\"t\">x.c</td><td class=\"n\">30</td>"
-                    "<td class=\"n\">0:30:00.00</td><td class=\"n\">100.000%</td></tr>\n"
-                    "<tr class=\"total\"><td colspan=\"3\">Total usage</td>"
-                    "<td class=\"n\">0:30:00.00</td><td></td></tr>\n</tbody>\n"
-                    "<tbody>\n<tr><th colspan=\"5\">2025-12, December</th></tr>\n"));
-  EXPECT_TRUE(holds(page,
-                    "<td class=\"n\">1</td><td class=\"n\">0:01:00.00</td>"
-                    "<td class=\"n\">100.000%</td></tr>\n<tr class=\"total\">"
-                    "<td colspan=\"3\">Total usage</td><td class=\"n\">0:01:00.00</td>"
-                    "<td></td></tr>\n</tbody>\n<tbody>\n<tr><th colspan=\"5\">"
-                    "2025-12-31, Wednesday</th></tr>"));
+  EXPECT_TRUE(
+      holds(page,
+            "<tbody>\n<tr><th colspan=\"8\">2025-11, November</th></tr>\n"
+            "<tr><td class=\"t\">cc</td><td class=\"t\">x.c</td><td class=\"n\">30</td>"
+            "<td class=\"n\">0:30:00.00</td><td class=\"n\"></td><td class=\"n\"></td><td "
+            "class=\"n\"></td><td class=\"n\">100.000%</td></tr>\n"
+            "<tr class=\"total\"><td colspan=\"3\">Total usage</td>"
+            "<td class=\"n\">0:30:00.00</td><td></td><td></td><td></td><td></td></tr>\n</tbody>\n"
+            "<tbody>\n<tr><th colspan=\"8\">2025-12, December</th></tr>\n"));
+  EXPECT_TRUE(
+      holds(page,
+            "<td class=\"n\">1</td><td class=\"n\">0:01:00.00</td>"
+            "<td class=\"n\"></td><td class=\"n\"></td><td class=\"n\"></td><td "
+            "class=\"n\">100.000%</td></tr>\n<tr class=\"total\">"
+            "<td colspan=\"3\">Total usage</td><td class=\"n\">0:01:00.00</td>"
+            "<td></td><td></td><td></td><td></td></tr>\n</tbody>\n<tbody>\n<tr><th colspan=\"8\">"
+            "2025-12-31, Wednesday</th></tr>"));
   EXPECT_FALSE(holds(page, "2025-12-30, "));
 
   // Days from before the latest 366 among them keep their place, as month blocks.
@@ -305,12 +317,20 @@ std::string page_of_generated_days(const std::vector<std::int64_t>& days, int ro
     }
     for (int i = 0; i < rows; ++i) {
       const auto at = static_cast<std::size_t>(i);
+      // Run facts for some rows, so that they too go through the blocks held.
+      run_costs costs;
+      costs.failures = static_cast<std::uint32_t>(i % 2);
+      costs.failures_known = i % 3 != 0;
+      costs.user_hundredths = seconds[at] * 30;
+      costs.user_known = i % 5 != 0;
+      costs.max_rss_kib = static_cast<std::uint64_t>(seconds[at]) * 7;
+      costs.rss_known = i % 4 == 0;
       out.entry(
           report_kind::daily_tasks,
           {programs[at].c_str(), arguments[at].c_str(), 1 + static_cast<std::uint32_t>(i % 4),
            whole_seconds(seconds[at]),
-           total == 0 ? 0.0
-                      : static_cast<double>(seconds[at]) * 100.0 / static_cast<double>(total)});
+           total == 0 ? 0.0 : static_cast<double>(seconds[at]) * 100.0 / static_cast<double>(total),
+           costs});
     }
     out.day_end(report_kind::daily_tasks, day, whole_seconds(total));
   }
@@ -379,9 +399,12 @@ std::string page_of_one_day(int count, seconds_function seconds_of) {
     names.emplace_back(name);
   }
   for (int i = 0; i < count; ++i) {
-    out.entry(report_kind::daily_tasks,
-              {names[static_cast<std::size_t>(i)].c_str(), "", 2, whole_seconds(seconds_of(i)),
-               seconds_of(i) * 100.0 / total});
+    out.entry(report_kind::daily_tasks, {names[static_cast<std::size_t>(i)].c_str(),
+                                         "",
+                                         2,
+                                         whole_seconds(seconds_of(i)),
+                                         seconds_of(i) * 100.0 / total,
+                                         {}});
   }
   out.day_end(report_kind::daily_tasks, sample_day_1(), whole_seconds(total));
   out.report_end(report_kind::daily_tasks);
@@ -398,7 +421,8 @@ TEST(html_output, a_block_lists_its_25_largest_rows_in_their_place_and_other_for
   EXPECT_TRUE(holds(page,
                     "<td class=\"n\">1.290%</td></tr>\n<tr class=\"other\"><td class=\"t\">"
                     "other (5 tasks)</td><td class=\"t\"></td><td class=\"n\">10</td>"
-                    "<td class=\"n\">0:15:00.00</td><td class=\"n\">3.226%</td></tr>\n"
+                    "<td class=\"n\">0:15:00.00</td><td class=\"n\"></td><td class=\"n\"></td><td "
+                    "class=\"n\"></td><td class=\"n\">3.226%</td></tr>\n"
                     "<tr class=\"total\">"))
       << page;
   EXPECT_TRUE(holds(page,
@@ -432,14 +456,14 @@ TEST(html_output, the_days_of_a_month_meet_under_the_table_match_key) {
   const std::uint32_t last = day_at(days_from_civil(2026, 1, 1));
   out.report_start(report_kind::daily_tasks);
   out.day_start(report_kind::daily_tasks, first);
-  out.entry(report_kind::daily_tasks, {"EDIT", "chapter-01.txt", 1, whole_seconds(30), 100.0});
+  out.entry(report_kind::daily_tasks, {"EDIT", "chapter-01.txt", 1, whole_seconds(30), 100.0, {}});
   out.day_end(report_kind::daily_tasks, first, whole_seconds(30));
   out.day_start(report_kind::daily_tasks, second);
-  out.entry(report_kind::daily_tasks, {"edit", "CHAPTER-01.tex", 2, whole_seconds(60), 66.667});
-  out.entry(report_kind::daily_tasks, {"edit", "chapter-02.txt", 1, whole_seconds(30), 33.333});
+  out.entry(report_kind::daily_tasks, {"edit", "CHAPTER-01.tex", 2, whole_seconds(60), 66.667, {}});
+  out.entry(report_kind::daily_tasks, {"edit", "chapter-02.txt", 1, whole_seconds(30), 33.333, {}});
   out.day_end(report_kind::daily_tasks, second, whole_seconds(90));
   out.day_start(report_kind::daily_tasks, last);
-  out.entry(report_kind::daily_tasks, {"cc", "", 1, whole_seconds(1), 100.0});
+  out.entry(report_kind::daily_tasks, {"cc", "", 1, whole_seconds(1), 100.0, {}});
   out.day_end(report_kind::daily_tasks, last, whole_seconds(1));
   out.report_end(report_kind::daily_tasks);
   out.report_start(report_kind::daily_programs);
@@ -448,26 +472,33 @@ TEST(html_output, the_days_of_a_month_meet_under_the_table_match_key) {
     out.entry(report_kind::daily_programs, {day == first    ? "vi"
                                             : day == second ? "awk"
                                                             : "cc",
-                                            nullptr, 1, whole_seconds(10), 100.0});
+                                            nullptr,
+                                            1,
+                                            whole_seconds(10),
+                                            100.0,
+                                            {}});
     out.day_end(report_kind::daily_programs, day, whole_seconds(10));
   }
   out.report_end(report_kind::daily_programs);
   out.finish();
   const std::string page = file.text();
   EXPECT_TRUE(holds(page,
-                    "<tr><th colspan=\"5\">2024-03, March</th></tr>\n"
+                    "<tr><th colspan=\"8\">2024-03, March</th></tr>\n"
                     "<tr><td class=\"t\">EDIT</td><td class=\"t\">chapter-01.txt</td>"
                     "<td class=\"n\">3</td><td class=\"n\">0:01:30.00</td>"
-                    "<td class=\"n\">75.000%</td></tr>\n"
+                    "<td class=\"n\"></td><td class=\"n\"></td><td class=\"n\"></td><td "
+                    "class=\"n\">75.000%</td></tr>\n"
                     "<tr><td class=\"t\">edit</td><td class=\"t\">chapter-02.txt</td>"
                     "<td class=\"n\">1</td><td class=\"n\">0:00:30.00</td>"
-                    "<td class=\"n\">25.000%</td></tr>\n<tr class=\"total\"><td colspan=\"3\">"
+                    "<td class=\"n\"></td><td class=\"n\"></td><td class=\"n\"></td><td "
+                    "class=\"n\">25.000%</td></tr>\n<tr class=\"total\"><td colspan=\"3\">"
                     "Total usage</td><td class=\"n\">0:02:00.00</td>"))
       << page;
   EXPECT_TRUE(holds(page,
-                    "<tr><th colspan=\"4\">2024-03, March</th></tr>\n"
+                    "<tr><th colspan=\"7\">2024-03, March</th></tr>\n"
                     "<tr><td class=\"t\">awk</td><td class=\"n\">1</td>"
-                    "<td class=\"n\">0:00:10.00</td><td class=\"n\">50.000%</td></tr>\n"
+                    "<td class=\"n\">0:00:10.00</td><td class=\"n\"></td><td class=\"n\"></td><td "
+                    "class=\"n\"></td><td class=\"n\">50.000%</td></tr>\n"
                     "<tr><td class=\"t\">vi</td>"));
 }
 
@@ -481,21 +512,21 @@ TEST(html_output, a_month_block_sorts_its_merged_rows_and_cuts_them_at_the_top) 
     const std::uint32_t last = day_at(days_from_civil(2026, 1, 1));
     out.report_start(report_kind::daily_programs);
     out.day_start(report_kind::daily_programs, first);
-    out.entry(report_kind::daily_programs, {"b", nullptr, 1, whole_seconds(50), 83.333});
-    out.entry(report_kind::daily_programs, {"a", nullptr, 1, whole_seconds(10), 16.667});
+    out.entry(report_kind::daily_programs, {"b", nullptr, 1, whole_seconds(50), 83.333, {}});
+    out.entry(report_kind::daily_programs, {"a", nullptr, 1, whole_seconds(10), 16.667, {}});
     out.day_end(report_kind::daily_programs, first, whole_seconds(60));
     out.day_start(report_kind::daily_programs, second);
-    out.entry(report_kind::daily_programs, {"a", nullptr, 2, whole_seconds(30), 50.0});
-    out.entry(report_kind::daily_programs, {"c", nullptr, 1, whole_seconds(30), 50.0});
+    out.entry(report_kind::daily_programs, {"a", nullptr, 2, whole_seconds(30), 50.0, {}});
+    out.entry(report_kind::daily_programs, {"c", nullptr, 1, whole_seconds(30), 50.0, {}});
     out.day_end(report_kind::daily_programs, second, whole_seconds(60));
     out.day_start(report_kind::daily_programs, last);
-    out.entry(report_kind::daily_programs, {"cc", nullptr, 1, whole_seconds(1), 100.0});
+    out.entry(report_kind::daily_programs, {"cc", nullptr, 1, whole_seconds(1), 100.0, {}});
     out.day_end(report_kind::daily_programs, last, whole_seconds(1));
     out.report_end(report_kind::daily_programs);
     out.finish();
     return file.text();
   };
-  const std::string month = "<tr><th colspan=\"4\">2024-03, March</th></tr>\n";
+  const std::string month = "<tr><th colspan=\"7\">2024-03, March</th></tr>\n";
   const std::string by_time = page_with({row_sort::time, 0});
   EXPECT_TRUE(holds(by_time, month + "<tr><td class=\"t\">b</td>")) << by_time;
   EXPECT_LT(by_time.find(">b</td>"), by_time.find(">a</td>"));
@@ -503,12 +534,14 @@ TEST(html_output, a_month_block_sorts_its_merged_rows_and_cuts_them_at_the_top) 
   const std::string by_runs = page_with({row_sort::runs, 0});
   EXPECT_TRUE(holds(by_runs, month + "<tr><td class=\"t\">a</td><td class=\"n\">3</td>"));
   const std::string top = page_with({row_sort::time, 1});
-  EXPECT_TRUE(holds(top, month +
-                             "<tr><td class=\"t\">b</td><td class=\"n\">1</td>"
-                             "<td class=\"n\">0:00:50.00</td><td class=\"n\">41.667%</td></tr>\n"
-                             "<tr class=\"other\"><td class=\"t\">other (2 programs)</td>"
-                             "<td class=\"n\">4</td><td class=\"n\">0:01:10.00</td>"
-                             "<td class=\"n\">58.333%</td></tr>\n"))
+  EXPECT_TRUE(
+      holds(top, month + "<tr><td class=\"t\">b</td><td class=\"n\">1</td>"
+                         "<td class=\"n\">0:00:50.00</td><td class=\"n\"></td><td "
+                         "class=\"n\"></td><td class=\"n\"></td><td class=\"n\">41.667%</td></tr>\n"
+                         "<tr class=\"other\"><td class=\"t\">other (2 programs)</td>"
+                         "<td class=\"n\">4</td><td class=\"n\">0:01:10.00</td>"
+                         "<td class=\"n\"></td><td class=\"n\"></td><td class=\"n\"></td><td "
+                         "class=\"n\">58.333%</td></tr>\n"))
       << top;
   EXPECT_TRUE(holds(top,
                     "<caption>Days in the order of the log; each day's programs by time, largest "
@@ -539,9 +572,9 @@ TEST(html_output, parts_made_apart_and_replayed_give_the_same_page) {
 TEST(html_output, an_other_row_made_apart_is_replayed_in_its_place) {
   const auto drive = [](report_output& out) {
     out.report_start(report_kind::overall_programs);
-    out.entry(report_kind::overall_programs, {"EDIT", nullptr, 2, whole_seconds(600), 75.0});
-    out.other_entry(report_kind::overall_programs, {nullptr, nullptr, 3, whole_seconds(200), 25.0},
-                    2);
+    out.entry(report_kind::overall_programs, {"EDIT", nullptr, 2, whole_seconds(600), 75.0, {}});
+    out.other_entry(report_kind::overall_programs,
+                    {nullptr, nullptr, 3, whole_seconds(200), 25.0, {}}, 2);
     out.overall_end(report_kind::overall_programs, whole_seconds(800), true, sample_day_1(),
                     sample_day_2());
   };
@@ -561,7 +594,8 @@ TEST(html_output, an_other_row_made_apart_is_replayed_in_its_place) {
   EXPECT_TRUE(holds(direct_file.text(),
                     "<tr class=\"other\"><td class=\"t\">other (2 programs)</td>"
                     "<td class=\"n\">3</td><td class=\"n\">0:03:20.00</td>"
-                    "<td class=\"n\">25.000%</td></tr>"));
+                    "<td class=\"n\"></td><td class=\"n\"></td><td class=\"n\"></td><td "
+                    "class=\"n\">25.000%</td></tr>"));
 }
 
 TEST(html_output, the_page_and_its_svg_charts_parse_as_xml) {

@@ -9,18 +9,18 @@
 namespace {
 
 const char sample_json[] =
-    R"({"report":"OT","date":null,"program":"CALC","arguments":"","runs":1,"seconds":200.00,"share":25.000}
-{"report":"OT","date":null,"program":"EDIT","arguments":"REPORT.TXT","runs":2,"seconds":600.00,"share":75.000}
-{"report":"DT","date":"2026-03-05","program":"EDIT","arguments":"REPORT.TXT","runs":1,"seconds":400.00,"share":66.667}
-{"report":"DT","date":"2026-03-05","program":"CALC","arguments":"","runs":1,"seconds":200.00,"share":33.333}
-{"report":"DT","date":"2026-03-06","program":"EDIT","arguments":"report.txt","runs":1,"seconds":200.00,"share":100.000}
-{"report":"OP","date":null,"program":"CALC","arguments":null,"runs":1,"seconds":200.00,"share":25.000}
-{"report":"OP","date":null,"program":"EDIT","arguments":null,"runs":2,"seconds":600.00,"share":75.000}
-{"report":"DP","date":"2026-03-05","program":"CALC","arguments":null,"runs":1,"seconds":200.00,"share":33.333}
-{"report":"DP","date":"2026-03-05","program":"EDIT","arguments":null,"runs":1,"seconds":400.00,"share":66.667}
-{"report":"DP","date":"2026-03-06","program":"EDIT","arguments":null,"runs":1,"seconds":200.00,"share":100.000}
-{"report":"SY","date":"2026-03-05","program":null,"arguments":null,"runs":null,"seconds":30600.00,"share":null}
-{"report":"SY","date":"2026-03-06","program":null,"arguments":null,"runs":null,"seconds":3600.00,"share":null}
+    R"({"report":"OT","date":null,"program":"CALC","arguments":"","runs":1,"seconds":200.00,"share":25.000,"failures":null,"user_seconds":null,"system_seconds":null,"max_rss_kib":null}
+{"report":"OT","date":null,"program":"EDIT","arguments":"REPORT.TXT","runs":2,"seconds":600.00,"share":75.000,"failures":1,"user_seconds":12.34,"system_seconds":0.56,"max_rss_kib":8192}
+{"report":"DT","date":"2026-03-05","program":"EDIT","arguments":"REPORT.TXT","runs":1,"seconds":400.00,"share":66.667,"failures":null,"user_seconds":null,"system_seconds":null,"max_rss_kib":null}
+{"report":"DT","date":"2026-03-05","program":"CALC","arguments":"","runs":1,"seconds":200.00,"share":33.333,"failures":null,"user_seconds":null,"system_seconds":null,"max_rss_kib":null}
+{"report":"DT","date":"2026-03-06","program":"EDIT","arguments":"report.txt","runs":1,"seconds":200.00,"share":100.000,"failures":null,"user_seconds":null,"system_seconds":null,"max_rss_kib":null}
+{"report":"OP","date":null,"program":"CALC","arguments":null,"runs":1,"seconds":200.00,"share":25.000,"failures":null,"user_seconds":null,"system_seconds":null,"max_rss_kib":null}
+{"report":"OP","date":null,"program":"EDIT","arguments":null,"runs":2,"seconds":600.00,"share":75.000,"failures":null,"user_seconds":null,"system_seconds":null,"max_rss_kib":null}
+{"report":"DP","date":"2026-03-05","program":"CALC","arguments":null,"runs":1,"seconds":200.00,"share":33.333,"failures":null,"user_seconds":null,"system_seconds":null,"max_rss_kib":null}
+{"report":"DP","date":"2026-03-05","program":"EDIT","arguments":null,"runs":1,"seconds":400.00,"share":66.667,"failures":null,"user_seconds":null,"system_seconds":null,"max_rss_kib":null}
+{"report":"DP","date":"2026-03-06","program":"EDIT","arguments":null,"runs":1,"seconds":200.00,"share":100.000,"failures":null,"user_seconds":null,"system_seconds":null,"max_rss_kib":null}
+{"report":"SY","date":"2026-03-05","program":null,"arguments":null,"runs":null,"seconds":30600.00,"share":null,"failures":null,"user_seconds":null,"system_seconds":null,"max_rss_kib":null}
+{"report":"SY","date":"2026-03-06","program":null,"arguments":null,"runs":null,"seconds":3600.00,"share":null,"failures":null,"user_seconds":null,"system_seconds":null,"max_rss_kib":null}
 )";
 
 // The sample, and a task whose name and arguments hold every kind of awkward byte.
@@ -30,7 +30,7 @@ std::string awkward_output() {
   drive_sample_reports(out);
   out.report_start(report_kind::overall_tasks);
   out.entry(report_kind::overall_tasks,
-            {awkward_name(), awkward_arguments(), 1, hundredths{50}, 100.0});
+            {awkward_name(), awkward_arguments(), 1, hundredths{50}, 100.0, {}});
   out.overall_end(report_kind::overall_tasks, hundredths{50}, true, sample_day_1(), sample_day_1());
   return file.text();
 }
@@ -47,7 +47,8 @@ TEST(json_output, writes_awkward_names_as_valid_utf8_with_controls_escaped) {
   EXPECT_EQ(text.substr(sizeof sample_json - 1),
             "{\"report\":\"OT\",\"date\":null,\"program\":\"we,ird \\\"name\\\"\","
             "\"arguments\":\"a\\nb\\r\\u001b[31m \xef\xbf\xbd \\u0085 caf\xc3\xa9 <&>'\","
-            "\"runs\":1,\"seconds\":0.50,\"share\":100.000}\n");
+            "\"runs\":1,\"seconds\":0.50,\"share\":100.000,\"failures\":null,\"user_seconds\":null,"
+            "\"system_seconds\":null,\"max_rss_kib\":null}\n");
 }
 
 TEST(json_output, an_empty_run_writes_nothing) {
@@ -69,7 +70,8 @@ TEST(json_output, python_parses_every_line_to_the_values_written) {
   const temp_dir dir;
   const std::string lines = dir.write("reports.jsonl", awkward_output());
   const std::string script = dir.write("check.py", R"(import json, sys
-keys = ["report", "date", "program", "arguments", "runs", "seconds", "share"]
+keys = ["report", "date", "program", "arguments", "runs", "seconds", "share", "failures",
+        "user_seconds", "system_seconds", "max_rss_kib"]
 total = 0.0
 with open(sys.argv[1], "rb") as f:
     raw = f.read()

@@ -185,6 +185,20 @@ TEST(duration, seconds_print_with_two_exact_decimals) {
   }
 }
 
+TEST(duration, whole_hundredths_print_exactly) {
+  // 513 hundredths are 5.13 s, which a double holds as a little less.
+  const struct {
+    std::uint64_t hundredths;
+    const char* text;
+  } cases[] = {{0, "0:00:00.00"},
+               {513, "0:00:05.13"},
+               {6000, "0:01:00.00"},
+               {359999, "0:59:59.99"},
+               {360000, "1:00:00.00"},
+               {std::numeric_limits<std::uint64_t>::max(), "51240955760304:18:36.15"}};
+  for (const auto& c : cases) EXPECT_EQ(format_hundredths(c.hundredths), c.text) << c.hundredths;
+}
+
 TEST(plural, only_one_goes_without_s) {
   EXPECT_STREQ(plural_suffix(1), "");
   for (std::uint32_t count : {0u, 2u, 65537u, 4294967295u}) EXPECT_STREQ(plural_suffix(count), "s");

@@ -142,12 +142,12 @@ TEST_F(tables, runs_share_an_entry_by_folded_name_and_first_ten_argument_charact
 }
 
 TEST_F(tables, compare_tasks_orders_by_name_then_whole_argument_string) {
-  task_entry calc{const_cast<char*>("CALC"), const_cast<char*>(""), 1, {}};
-  task_entry edit_empty{const_cast<char*>("edit"), const_cast<char*>(""), 1, {}};
-  task_entry edit_long{const_cast<char*>("EDIT"), const_cast<char*>("abcdefghijK"), 1, {}};
-  task_entry edit_short{const_cast<char*>("Edit"), const_cast<char*>("abcdefghi"), 1, {}};
-  task_entry a_b{const_cast<char*>("A_B"), const_cast<char*>("z"), 1, {}};
-  task_entry aab{const_cast<char*>("aab"), const_cast<char*>("a"), 1, {}};
+  task_entry calc{const_cast<char*>("CALC"), const_cast<char*>(""), 1, {}, {}};
+  task_entry edit_empty{const_cast<char*>("edit"), const_cast<char*>(""), 1, {}, {}};
+  task_entry edit_long{const_cast<char*>("EDIT"), const_cast<char*>("abcdefghijK"), 1, {}, {}};
+  task_entry edit_short{const_cast<char*>("Edit"), const_cast<char*>("abcdefghi"), 1, {}, {}};
+  task_entry a_b{const_cast<char*>("A_B"), const_cast<char*>("z"), 1, {}, {}};
+  task_entry aab{const_cast<char*>("aab"), const_cast<char*>("a"), 1, {}, {}};
   const std::vector<const task_entry*> ascending = {&a_b,        &aab,        &calc,
                                                     &edit_empty, &edit_short, &edit_long};
   for (std::size_t i = 0; i < ascending.size(); ++i) {
@@ -156,8 +156,8 @@ TEST_F(tables, compare_tasks_orders_by_name_then_whole_argument_string) {
       EXPECT_EQ(sign(compare_tasks(*ascending[i], *ascending[j])), expected) << i << " " << j;
     }
   }
-  program_entry upper{const_cast<char*>("AAB"), 1, {}};
-  program_entry underscore{const_cast<char*>("a_b"), 1, {}};
+  program_entry upper{const_cast<char*>("AAB"), 1, {}, {}};
+  program_entry underscore{const_cast<char*>("a_b"), 1, {}, {}};
   EXPECT_LT(compare_programs(underscore, upper), 0);
   EXPECT_GT(compare_programs(upper, underscore), 0);
 }
