@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -546,6 +547,53 @@ TEST(html_output, a_month_block_sorts_its_merged_rows_and_cuts_them_at_the_top) 
   EXPECT_TRUE(holds(top,
                     "<caption>Days in the order of the log; each day's programs by time, largest "
                     "first, ties by name; the first 1 and one row for the rest</caption>"));
+}
+
+// Takes the run facts of the entries replayed, for the recording's round trip.
+class costs_taken final : public report_output {
+ public:
+  std::vector<run_costs> costs;
+  void report_start(report_kind) override {}
+  void entry(report_kind, const report_entry& entry) override { costs.push_back(entry.costs); }
+  void other_entry(report_kind, const report_entry& sum, std::uint32_t) override {
+    costs.push_back(sum.costs);
+  }
+  void overall_end(report_kind, hundredths, bool, std::uint32_t, std::uint32_t) override {}
+  void day_start(report_kind, std::uint32_t) override {}
+  void day_end(report_kind, std::uint32_t, hundredths) override {}
+  void report_end(report_kind) override {}
+  void system_day(std::uint32_t, hundredths) override {}
+  void system_end(bool, std::uint32_t, hundredths, hundredths) override {}
+};
+
+// The recording keeps only the run facts that are known or not zero; each comes back as it
+// was, whichever of them a row has.
+TEST(html_output, run_facts_recorded_come_back_as_they_were) {
+  std::vector<run_costs> cases(5);
+  cases[1].failures_known = true;  // known, and none failed
+  cases[2] = {3, -250, 12, 48000, true, true, true, true};
+  cases[3] = {0,     std::numeric_limits<std::int64_t>::min(),
+              0,     std::numeric_limits<std::uint64_t>::max(),
+              false, true,
+              false, true};
+  cases[4] = {std::numeric_limits<std::uint32_t>::max(), 0, 7, 0, true, false, true, false};
+  std::string recorded;
+  html_recording recording(recorded);
+  recording.report_start(report_kind::daily_tasks);
+  recording.day_start(report_kind::daily_tasks, sample_day_1());
+  for (const run_costs& costs : cases) {
+    recording.entry(report_kind::daily_tasks, {"cc", "x.c", 1, whole_seconds(5), 50.0, costs});
+    recording.other_entry(report_kind::daily_tasks,
+                          {nullptr, nullptr, 2, whole_seconds(1), 1.0, costs}, 2);
+  }
+  recording.day_end(report_kind::daily_tasks, sample_day_1(), whole_seconds(10));
+  costs_taken taken;
+  replay_recording(recorded, taken);
+  ASSERT_EQ(taken.costs.size(), 2 * cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    EXPECT_TRUE(taken.costs[2 * i] == cases[i]) << i;
+    EXPECT_TRUE(taken.costs[2 * i + 1] == cases[i]) << i;
+  }
 }
 
 TEST(html_output, parts_made_apart_and_replayed_give_the_same_page) {
