@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <map>
 #include <string>
@@ -194,6 +195,19 @@ TEST(chart_data, columns_made_coarser_as_the_days_go_on_keep_every_amount) {
       for (const hundredths time : series) sum += time;
     }
     EXPECT_EQ(sum, hundredths{300 * (end - first)});
+    if (c.years == 10) {
+      // Each month holds its own days, those gathered while the columns were weeks too.
+      const auto one = static_cast<std::size_t>(
+          std::find(chart.series.begin(), chart.series.end(), "one") - chart.series.begin());
+      ASSERT_LT(one, chart.series.size());
+      for (std::size_t m = 0; m < chart.columns.size(); ++m) {
+        const int year = 1990 + static_cast<int>(m / 12);
+        const int month = 1 + static_cast<int>(m % 12);
+        const std::int64_t length =
+            days_from_civil(year + month / 12, month % 12 + 1, 1) - days_from_civil(year, month, 1);
+        EXPECT_EQ(chart.times[one][m], sec(static_cast<int>(length))) << chart.columns[m];
+      }
+    }
     if (c.years == 40) {
       // 1992 is a leap year: 366 days, one second each for "one".
       EXPECT_EQ(chart.columns[2], "1992");
