@@ -14,7 +14,7 @@ namespace {
 class logger_run : public testing::Test {
  protected:
   void SetUp() override {
-    if (programs_emulated()) GTEST_SKIP() << "no libfaketime for the emulated target";
+    if (programs_emulated()) GTEST_SKIP() << no_fake_clock_when_emulated;
     ASSERT_TRUE(fake_clock_available()) << "install Debian's faketime package";
   }
   temp_dir logs;
@@ -295,10 +295,11 @@ TEST_F(logger_run, a_run_report_that_standard_error_does_not_take_changes_nothin
         "/bin/sh", {"-c", shell_line, WEXO_PATH, "sh", "-c", "sleep 0.2; exit 3"}, options);
     EXPECT_EQ(result.out, "3\n");
     const std::string reading = R"(\d{3} \d\d \d\d \d\d:\d\d:\d\d\.\d\d )";
-    EXPECT_TRUE(
-        std::regex_match(fresh.read("WEXO.UTG").value_or(""),
-                         std::regex(reading + reading +
-                                    R"(\| \d+\.\d\d \{\[sh\]\} \{\[-c sleep 0\.2; exit 3\]\} \{\[exit=3 [^\]]+\]\}\n)")));
+    EXPECT_TRUE(std::regex_match(
+        fresh.read("WEXO.UTG").value_or(""),
+        std::regex(
+            reading + reading +
+            R"(\| \d+\.\d\d \{\[sh\]\} \{\[-c sleep 0\.2; exit 3\]\} \{\[exit=3 [^\]]+\]\}\n)")));
   }
 }
 
