@@ -59,9 +59,9 @@ bool needs_emulator(const std::string& program) {
   return own_machine >= 0 && elf_machine(program.c_str()) == own_machine;
 }
 
-// qemu-user ends its last line of standard error with a note of its own when the program
-// ends by a signal whose default action dumps core ("qemu: uncaught target signal 3 (Quit) -
-// core dumped"), even where the core file size limit is zero; the program wrote none of it.
+// qemu-user adds a last line of its own to standard error when the program ends by a signal
+// whose default action dumps core ("qemu: uncaught target signal 3 (Quit) - core dumped"),
+// even where the core file size limit is zero; the program wrote none of it.
 void drop_emulator_signal_note(std::string& err) {
   static const std::string note = "qemu: uncaught target signal ";
   if (!err.ends_with('\n')) return;
