@@ -56,5 +56,9 @@ void json_output::row(const export_row& row) {
   line += ",\"max_rss_kib\":";
   line += costs.rss_known ? std::to_string(costs.max_rss_kib) : "null";
   line += "}\n";
-  std::fwrite(line.data(), 1, line.size(), out_);
+  out_.write(line);
+}
+
+std::unique_ptr<report_output> json_output::output_apart(std::string& into) const {
+  return std::unique_ptr<report_output>(new json_output(into));
 }
