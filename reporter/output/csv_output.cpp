@@ -30,7 +30,8 @@ void csv_output::write_made_apart(const std::string& text) {
 }
 
 void csv_output::row(const export_row& row) {
-  std::string line = row.report;
+  std::string& line = line_;
+  line.assign(row.report);
   line += ',';
   if (row.date != nullptr) line += row.date;
   line += ',';

@@ -28,5 +28,6 @@ class csv_output : public row_output {
   explicit csv_output(std::string& into) : out_(into), header_written_(true) {}
 
   line_sink out_;
+  std::string line_;  ///< the row being written, kept for its room
   bool header_written_ = false;
 };

@@ -26,7 +26,8 @@ void append_known_hundredths(std::string& out, bool known, std::int64_t hundredt
 }  // namespace
 
 void json_output::row(const export_row& row) {
-  std::string line = "{\"report\":";
+  std::string& line = line_;
+  line.assign("{\"report\":");
   append_text_field(line, row.report);
   line += ",\"date\":";
   append_text_field(line, row.date);

@@ -23,4 +23,5 @@ class json_output : public row_output {
   explicit json_output(std::string& into) : out_(into) {}
 
   line_sink out_;
+  std::string line_;  ///< the row being written, kept for its room
 };
