@@ -188,8 +188,8 @@ class state_file {
 #ifdef _WIN32
   std::string path_;  ///< the path reserved; empty when none
 #else
-  int directory_ = -1;   ///< the directory that holds the file, opened by reserve
-  std::string name_;     ///< the file's name in that directory
+  int directory_ = -1;  ///< the directory that holds the file, opened by reserve
+  std::string name_;    ///< the file's name in that directory
 #endif
 };
 

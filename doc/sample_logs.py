@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes four weeks of made-up logs (WEXO.UTG and SYSUSAGE.UTG) into the directory given,
-in the forms wexo writes: the sample behind doc/wexa-report.png, which is made by
+in the forms wexo writes, each run with its run facts: the sample behind doc/wexa-report.png, which is made by
 
     python3 doc/sample_logs.py /tmp/sample
     WEXO=/tmp/sample wexa /OP /DP /SY --since=2026-11-23 --until=2026-12-18 \\
@@ -38,9 +38,27 @@ def reading(t):
                                                  t.minute, t.second, t.microsecond // 10000)
 
 
+# The share of its time a program spends on the CPU, its typical peak memory in KiB, and how
+# often it fails.
+COSTS = {'make': (0.8, 40000, 0.08), 'gcc': (0.9, 90000, 0.1), 'python3': (0.7, 60000, 0.05),
+         'cargo': (0.85, 250000, 0.06), 'latexmk': (0.6, 70000, 0.04), 'git': (0.3, 12000, 0.02),
+         'grep': (0.5, 4000, 0.3), 'gzip': (0.9, 3000, 0.0), 'rsync': (0.1, 8000, 0.02)}
+
+
+def facts(name, seconds, chance):
+    """The run-facts field that wexo writes after the arguments, from a random source of its
+    own so that the runs themselves stay as they were."""
+    busy, rss, failing = COSTS.get(name, (0.02, 6000, 0.0))
+    user = seconds * busy * chance.uniform(0.6, 1.0)
+    status = 'exit=%d' % (chance.choice([1, 2]) if chance.random() < failing else 0)
+    return ' {[%s user=%.2f sys=%.2f rss=%d]}' % (
+        status, int(user * 100) / 100, int(user * 15) / 100, int(rss * chance.uniform(0.5, 1.5)))
+
+
 def main(directory):
     os.makedirs(directory, exist_ok=True)
     random.seed(7)
+    chance = random.Random(11)
     weights = [program[2] for program in PROGRAMS]
     master, system = [], []
     day = datetime.date(2026, 11, 23)
@@ -62,8 +80,9 @@ def main(directory):
                 finish = t + datetime.timedelta(seconds=seconds)
                 if finish > end:
                     break
-                master.append('%s %s | %.2f {[%s]} {[%s]}\n' % (
-                    reading(t), reading(finish), seconds, name, random.choice(arguments)))
+                master.append('%s %s | %.2f {[%s]} {[%s]}%s\n' % (
+                    reading(t), reading(finish), seconds, name, random.choice(arguments),
+                    facts(name, seconds, chance)))
                 t = finish + datetime.timedelta(seconds=random.randint(5, 600))
             system.append('off %s \n' % reading(end))
         day += datetime.timedelta(days=1)

@@ -47,6 +47,13 @@
 
 namespace {
 
+// Fields of each CSV line: report, date, program, arguments, runs, seconds, share, then the
+// run facts' failures, user_seconds, system_seconds, max_rss_kib; and of the records: start,
+// end, seconds, program, arguments, exit_status, signal, user_seconds, system_seconds,
+// max_rss_kib.
+constexpr std::size_t report_csv_fields = 11;
+constexpr std::size_t records_csv_fields = 10;
+
 std::string log_directory;
 
 void write_file(const std::string& path, std::string_view content) {
@@ -265,7 +272,9 @@ void run_in_every_format(const std::vector<std::string>& reports, const run_outc
     if (name.ends_with("csv")) {
       const auto counts = csv_field_counts(outcome.out);
       shaped = counts && !counts->empty();
-      for (std::size_t i = 0; shaped && i < counts->size(); ++i) shaped = (*counts)[i] == 7;
+      for (std::size_t i = 0; shaped && i < counts->size(); ++i) {
+        shaped = (*counts)[i] == report_csv_fields;
+      }
     } else if (name.ends_with("json")) {
       shaped = json_lines_shape(outcome.out);
     } else {
@@ -317,7 +326,9 @@ void check_logs_agree(const run_outcome& system_report, run_list& runs) {
     if (name.ends_with("text")) {
       const auto counts = csv_field_counts(records.out);
       shaped = counts && !counts->empty();
-      for (std::size_t i = 0; shaped && i < counts->size(); ++i) shaped = (*counts)[i] == 5;
+      for (std::size_t i = 0; shaped && i < counts->size(); ++i) {
+        shaped = (*counts)[i] == records_csv_fields;
+      }
     } else if (name.ends_with("json")) {
       shaped = json_lines_shape(records.out);
     } else {

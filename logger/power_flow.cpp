@@ -24,13 +24,16 @@ int record_alive(const std::optional<std::string>& directory) {
   const std::string path = alive_state_path(directory);
   host::state_file state(host::new_log_mode::as_umask_allows);
   if (!state.reserve(path)) {
-    throw fatal_error(open_failure_message(state_file_title, path, state.failure()), wexo_exit::failure);
+    throw fatal_error(open_failure_message(state_file_title, path, state.failure()),
+                      wexo_exit::failure);
   }
   switch (state.replace(alive_state_text(host::read_clock()))) {
     case host::replace_result::done: return wexo_exit::ok;
     case host::replace_result::not_opened:
-      throw fatal_error(open_failure_message(state_file_title, path, state.failure()), wexo_exit::failure);
+      throw fatal_error(open_failure_message(state_file_title, path, state.failure()),
+                        wexo_exit::failure);
     case host::replace_result::not_written: break;
   }
-  throw fatal_error(write_failure_message(state_file_title, path, state.failure()), wexo_exit::failure);
+  throw fatal_error(write_failure_message(state_file_title, path, state.failure()),
+                    wexo_exit::failure);
 }

@@ -120,14 +120,13 @@ int run_logger(const std::vector<std::string>& command_line) {
   const std::string report = request.terse ? std::string()
                                            : run_report(format_clock_reading(start.wall),
                                                         format_clock_reading(end.wall), elapsed);
-  const std::string failure =
-      append_line(log, path,
-                  run_record_line(
-                      format_run_record(start.wall, end.wall, elapsed,
+  const std::string failure = append_line(
+      log, path,
+      run_record_line(format_run_record(start.wall, end.wall, elapsed,
                                         record_field(request.command_name, record_name_limit),
                                         record_field(argument_string, record_arguments_limit)),
                       outcome.facts),
-                  master_log_title);
+      master_log_title);
   if (!failure.empty()) throw fatal_error(report + failure, wexo_exit::failure);
   std::fputs(report.c_str(), stderr);
   host::end_as_the_command_ended(outcome);

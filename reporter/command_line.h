@@ -37,7 +37,7 @@ struct reporter_request {
   output_format format = output_format::text;
   std::optional<std::string> since_word;  ///< the DATE word of --since
   std::optional<std::string> until_word;  ///< the DATE word of --until
-  row_order order;  ///< --sort and --top for the usage reports (classic: none given)
+  row_order order;            ///< --sort and --top for the usage reports (classic: none given)
   bool skip_invalid = false;  ///< --skip-invalid: invalid lines are passed over and counted
   /// With action::refused, the message; with action::usage, the misuse of a long option
   /// that comes before the usage text, or empty. Ends with a newline when not empty.

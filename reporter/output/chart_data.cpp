@@ -130,74 +130,26 @@ column_span span_of(std::int64_t first, std::int64_t last) {
   return column_span::year;
 }
 
-std::uint32_t column_amounts::column_number(std::int64_t start) {
-  if (cached_ && cached_start_ == start) return cached_number_;
-  const auto [at, added] =
-      number_of_start_.try_emplace(start, static_cast<std::uint32_t>(starts_.size()));
-  if (added) starts_.push_back(start);
-  cached_ = true;
-  cached_start_ = start;
-  cached_number_ = at->second;
-  return cached_number_;
+namespace {
+
+// The first day of the cell that holds a day while the days so far span `span`: the cell
+// lies whole in the column of that span and of every coarser one. A week's days may fall in
+// two months, so while the span is weeks a cell is the part of a week in one month.
+std::int64_t cell_start(std::int64_t days, column_span span) {
+  if (span != column_span::week) return column_start(days, span);
+  return std::max(column_start(days, column_span::week), column_start(days, column_span::month));
 }
 
-void column_amounts::grow() {
-  std::vector<slot> old(slots_.empty() ? 1024 : slots_.size() * 2);
-  old.swap(slots_);
-  used_ = 0;
-  const std::size_t mask = slots_.size() - 1;
-  for (const slot& s : old) {
-    if (s.key == empty_key) continue;
-    std::size_t i = static_cast<std::size_t>((s.key * 0x9e3779b97f4a7c15ull) >> 32) & mask;
-    while (slots_[i].key != empty_key) i = (i + 1) & mask;
-    slots_[i] = s;
-    ++used_;
-  }
-}
+}  // namespace
 
-void column_amounts::add(std::int64_t start, std::uint32_t series, hundredths time) {
-  if (2 * (used_ + 1) > slots_.size()) grow();
-  const std::uint64_t key = std::uint64_t{column_number(start)} << 32 | series;
-  const std::size_t mask = slots_.size() - 1;
-  std::size_t i = static_cast<std::size_t>((key * 0x9e3779b97f4a7c15ull) >> 32) & mask;
-  while (slots_[i].key != key && slots_[i].key != empty_key) i = (i + 1) & mask;
-  if (slots_[i].key == empty_key) {
-    slots_[i].key = key;
-    ++used_;
+void date_columns::close_cell() {
+  for (const std::uint32_t series : cell_series_) {
+    cells_.put({cell_, cell_times_[series], series});
+    cell_times_[series] = hundredths{};
+    in_cell_[series] = false;
   }
-  std::int64_t sum = 0;
-  const bool fits = time.count >= std::numeric_limits<std::int64_t>::min() &&
-                    time.count <= std::numeric_limits<std::int64_t>::max();
-  if (fits &&
-      !__builtin_add_overflow(slots_[i].time, static_cast<std::int64_t>(time.count), &sum)) {
-    slots_[i].time = sum;
-  } else {
-    beyond_[key] += time;
-  }
-}
-
-std::vector<std::int64_t> column_amounts::column_starts() const {
-  std::vector<std::int64_t> starts;
-  for (const auto& [start, number] : number_of_start_) starts.push_back(start);
-  return starts;
-}
-
-void date_columns::coarsen(column_span to) {
-  if (span_ == column_span::day) {
-    days_.for_each([&](std::int64_t days, std::uint32_t series, hundredths time) {
-      weeks_.add(column_start(days, column_span::week), series, time);
-      months_.add(column_start(days, column_span::month), series, time);
-    });
-    days_.clear();
-  }
-  if (to != column_span::week) weeks_.clear();
-  if (to == column_span::year) {
-    months_.for_each([&](std::int64_t days, std::uint32_t series, hundredths time) {
-      years_.add(column_start(days, column_span::year), series, time);
-    });
-    months_.clear();
-  }
-  span_ = to;
+  cell_series_.clear();
+  cell_open_ = false;
 }
 
 void date_columns::add(std::uint32_t day, std::uint32_t series, hundredths time) {
@@ -205,45 +157,32 @@ void date_columns::add(std::uint32_t day, std::uint32_t series, hundredths time)
   first_ = any_ ? std::min(first_, days) : days;
   last_ = any_ ? std::max(last_, days) : days;
   any_ = true;
-  const column_span span = span_of(first_, last_);
-  if (span != span_) coarsen(span);
-  switch (span_) {
-    case column_span::day: days_.add(days, series, time); break;
-    case column_span::week:
-      weeks_.add(column_start(days, column_span::week), series, time);
-      months_.add(column_start(days, column_span::month), series, time);
-      break;
-    case column_span::month: months_.add(column_start(days, span_), series, time); break;
-    case column_span::year: years_.add(column_start(days, span_), series, time); break;
+  span_ = span_of(first_, last_);
+  const std::int64_t cell = cell_start(days, span_);
+  if (!cell_open_ || cell != cell_) {
+    close_cell();
+    cell_ = cell;
+    cell_open_ = true;
   }
-  if (series_times_.size() <= series) series_times_.resize(series + 1);
+  if (in_cell_.size() <= series) {
+    in_cell_.resize(series + 1, false);
+    cell_times_.resize(series + 1);
+    series_times_.resize(series + 1);
+  }
+  if (!in_cell_[series]) {
+    in_cell_[series] = true;
+    cell_series_.push_back(series);
+  }
+  cell_times_[series] += time;
   series_times_[series] += time;
 }
 
 column_chart date_columns::chart(const std::string& title, const std::vector<std::string>& names,
-                                 std::size_t kept, const char* plural) const {
+                                 std::size_t kept, const char* plural) {
+  close_cell();
   column_chart chart;
   chart.title = title + " per " + span_name(span_);
   chart.axis_title = span_name(span_);
-  const column_amounts& amounts = span_ == column_span::day     ? days_
-                                  : span_ == column_span::week  ? weeks_
-                                  : span_ == column_span::month ? months_
-                                                                : years_;
-  // Every column from the first to the last, so that the axis runs evenly through time;
-  // years, which a damaged date may spread over millennia, only where there are amounts.
-  std::map<std::int64_t, std::size_t> column_of;
-  for (const std::int64_t start : amounts.column_starts()) column_of[start];
-  if (any_ && span_ != column_span::year) {
-    const std::int64_t end = column_start(last_, span_);
-    for (std::int64_t start = column_start(first_, span_); start < end;
-         start = next_column(start, span_)) {
-      column_of[start];
-    }
-  }
-  for (auto& [start, index] : column_of) {
-    index = chart.columns.size();
-    chart.columns.push_back(column_label(start, span_));
-  }
 
   // The series by name, so that equal times rank in the order of their names.
   std::vector<std::uint32_t> by_name(series_times_.size());
@@ -264,10 +203,44 @@ column_chart date_columns::chart(const std::string& title, const std::vector<std
     const auto found = place_of.find(names[s]);
     if (found != place_of.end()) series_place[s] = found->second;
   }
-  chart.times.assign(chart.series.size(), std::vector<hundredths>(chart.columns.size()));
-  amounts.for_each([&](std::int64_t start, std::uint32_t series, hundredths time) {
-    chart.times[series_place[series]][column_of[start]] += time;
+
+  // The cells read back into their columns, the times of each column by place; the cells of
+  // one column follow one another.
+  std::map<std::int64_t, std::vector<hundredths>> column_times;
+  std::int64_t last_start = 0;
+  std::vector<hundredths>* last_column = nullptr;
+  cells_.take_all([&](const cell_amount& amount) {
+    const std::int64_t start = column_start(amount.cell, span_);
+    if (last_column == nullptr || start != last_start) {
+      last_start = start;
+      last_column = &column_times[start];
+      if (last_column->empty()) last_column->resize(chart.series.size());
+    }
+    (*last_column)[series_place[amount.series]] += amount.time;
   });
+
+  // Every column from the first to the last, so that the axis runs evenly through time;
+  // years, which a damaged date may spread over millennia, only where there are amounts.
+  std::map<std::int64_t, std::size_t> column_of;
+  for (const auto& column : column_times) column_of[column.first];
+  if (any_ && span_ != column_span::year) {
+    const std::int64_t end = column_start(last_, span_);
+    for (std::int64_t start = column_start(first_, span_); start < end;
+         start = next_column(start, span_)) {
+      column_of[start];
+    }
+  }
+  for (auto& [start, index] : column_of) {
+    index = chart.columns.size();
+    chart.columns.push_back(column_label(start, span_));
+  }
+  chart.times.assign(chart.series.size(), std::vector<hundredths>(chart.columns.size()));
+  for (const auto& [start, times] : column_times) {
+    const std::size_t column = column_of[start];
+    for (std::size_t place = 0; place < times.size(); ++place) {
+      chart.times[place][column] = times[place];
+    }
+  }
   return chart;
 }
 

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <map>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
+#include "reporter/output/record_spool.h"
 #include "reporter/output/svg_chart.h"
 
 // What the charts of the HTML page show: the entries with the most time, the rest summed,
@@ -56,76 +56,42 @@ struct day_amount {
   hundredths time;
 };
 
-/// The time of (column, series) pairs in one flat table, each column known by its first
-/// day (a days_from_civil count).
-class column_amounts {
- public:
-  void add(std::int64_t start, std::uint32_t series, hundredths time);
-  /// Calls visit(start, series, time) for each pair that has been added to.
-  template <typename visitor>
-  void for_each(visitor visit) const {
-    for (const slot& s : slots_) {
-      if (s.key == empty_key) continue;
-      hundredths time{s.time};
-      if (!beyond_.empty()) {
-        const auto more = beyond_.find(s.key);
-        if (more != beyond_.end()) time += more->second;
-      }
-      visit(starts_[s.key >> 32], static_cast<std::uint32_t>(s.key), time);
-    }
-  }
-  /// The first days of the columns that have an amount, in calendar order.
-  std::vector<std::int64_t> column_starts() const;
-  void clear() { *this = column_amounts(); }
-
- private:
-  static constexpr std::uint64_t empty_key = ~std::uint64_t{0};
-  // A pair's time in 64 bits, which every log short of millions of the longest runs in
-  // one column keeps within; what would overflow them goes to beyond_, so that the table
-  // stays small and the sums exact.
-  struct slot {
-    std::uint64_t key = empty_key;  // the column's number above, the series below
-    std::int64_t time = 0;          // hundredths
-  };
-  std::uint32_t column_number(std::int64_t start);
-  void grow();
-
-  std::vector<slot> slots_;  // open addressing, a power of two of them, at most half used
-  std::size_t used_ = 0;
-  std::unordered_map<std::uint64_t, hundredths> beyond_;  // by key
-  std::map<std::int64_t, std::uint32_t> number_of_start_;
-  std::vector<std::int64_t> starts_;  // by column number
-  std::int64_t cached_start_ = 0;     // the column of the last amount
-  std::uint32_t cached_number_ = 0;
-  bool cached_ = false;
-};
-
 /// The time of numbered series (programs, tasks) by date, gathered one amount at a time.
-/// The columns are kept as fine as the days so far call for and made coarser as their span
-/// grows (days, then weeks and months side by side, then months, then years), so that it holds
-/// at most a few hundred columns (or one per year that has an amount) whatever the number of
-/// days, and a pair of numbers for each series in each.
+/// The amounts are summed in cells as fine as the days so far call for (a day; the part of a
+/// week in one month; a month; a year), which lie whole in a column of every span that more
+/// days can lead to, and each cell's sums are put away in a temporary file once the amounts
+/// move on to another cell. The chart reads them back, once the span is known, into the
+/// columns of its series alone, so that it holds a time for each series and a few hundred
+/// columns of the series shown, whatever the number of days.
 class date_columns {
  public:
   void add(std::uint32_t day, std::uint32_t series, hundredths time);
 
-  /// The chart as columns_by_date draws it; `names` holds the name of each series number
-  /// added.
+  /// The chart as columns_by_date draws it, after the last add; `names` holds the name of
+  /// each series number added. It takes the amounts put away: call it once.
   column_chart chart(const std::string& title, const std::vector<std::string>& names,
-                     std::size_t kept, const char* plural) const;
+                     std::size_t kept, const char* plural);
 
  private:
-  // Moves the amounts into the columns of a coarser span.
-  void coarsen(column_span to);
+  // The sum of one series in one cell, as put away.
+  struct cell_amount {
+    std::int64_t cell = 0;  // the cell's first day, a days_from_civil count
+    hundredths time;
+    std::uint32_t series = 0;
+  };
+  // Puts away the sums of the open cell.
+  void close_cell();
 
   bool any_ = false;
   std::int64_t first_ = 0;  // days_from_civil counts of the earliest and the latest amount
   std::int64_t last_ = 0;
   column_span span_ = column_span::day;
-  column_amounts days_;
-  column_amounts weeks_;  // kept beside the months while the span may still end in weeks
-  column_amounts months_;
-  column_amounts years_;
+  bool cell_open_ = false;
+  std::int64_t cell_ = 0;                   // the open cell's first day
+  std::vector<hundredths> cell_times_;      // by series, in the open cell
+  std::vector<bool> in_cell_;               // by series: added to in the open cell
+  std::vector<std::uint32_t> cell_series_;  // the series added to in the open cell
+  record_spool<cell_amount> cells_;
   std::vector<hundredths> series_times_;
 };
 

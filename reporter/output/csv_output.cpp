@@ -15,14 +15,23 @@ void csv_output::report_start(report_kind) { write_header(); }
 void csv_output::write_header() {
   if (header_written_) return;
   header_written_ = true;
-  std::fputs(
+  out_.write(
       "report,date,program,arguments,runs,seconds,share,failures,user_seconds,system_seconds,"
-      "max_rss_kib\n",
-      out_);
+      "max_rss_kib\n");
+}
+
+std::unique_ptr<report_output> csv_output::output_apart(std::string& into) const {
+  return std::unique_ptr<report_output>(new csv_output(into));
+}
+
+void csv_output::write_made_apart(const std::string& text) {
+  write_header();
+  out_.write(text);
 }
 
 void csv_output::row(const export_row& row) {
-  std::string line = row.report;
+  std::string& line = line_;
+  line.assign(row.report);
   line += ',';
   if (row.date != nullptr) line += row.date;
   line += ',';
@@ -47,5 +56,5 @@ void csv_output::row(const export_row& row) {
   line += ',';
   if (costs.rss_known) line += std::to_string(costs.max_rss_kib);
   line += '\n';
-  std::fwrite(line.data(), 1, line.size(), out_);
+  out_.write(line);
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
+#include <string>
 
 #include "reporter/output/export_rows.h"
 
@@ -11,6 +13,9 @@ class csv_output : public row_output {
   explicit csv_output(std::FILE* out) : out_(out) {}
 
   void report_start(report_kind kind) override;
+  /// Rows need nothing between them, so a daily report's day blocks are made apart too.
+  std::unique_ptr<report_output> output_apart(std::string& into) const override;
+  void write_made_apart(const std::string& text) override;
 
  protected:
   void row(const export_row& row) override;
@@ -18,6 +23,11 @@ class csv_output : public row_output {
  private:
   void write_header();
 
-  std::FILE* out_;
+  // A part made apart gathers its lines and writes no header: the output it is written
+  // into writes the header before it, where no report wrote one yet.
+  explicit csv_output(std::string& into) : out_(into), header_written_(true) {}
+
+  line_sink out_;
+  std::string line_;  ///< the row being written, kept for its room
   bool header_written_ = false;
 };

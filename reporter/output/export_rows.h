@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -18,6 +19,28 @@ struct export_row {
   std::optional<double> share;
   /// The costs of the runs; null in the system report.
   const run_costs* costs = nullptr;
+};
+
+/// Where the lines of a row output go: a stream, or a text that gathers the lines of a part
+/// made apart (output_apart), to be written in its place later.
+class line_sink {
+ public:
+  explicit line_sink(std::FILE* out) : out_(out) {}
+  explicit line_sink(std::string& into) : into_(&into) {}
+
+  void write(const std::string& line) const {
+    if (into_ != nullptr) {
+      into_->append(line);
+    } else {
+      std::fwrite(line.data(), 1, line.size(), out_);
+    }
+  }
+  /// The stream, null for a sink that gathers.
+  std::FILE* stream() const { return out_; }
+
+ private:
+  std::FILE* out_ = nullptr;
+  std::string* into_ = nullptr;
 };
 
 /// An output that turns what the reports found into rows: one per entry, and one per day of

@@ -7,6 +7,7 @@
 
 #include "common/inert_text.h"
 #include "reporter/count/calendar.h"
+#include "reporter/output/number_text.h"
 
 namespace {
 
@@ -103,10 +104,23 @@ void append_csv_field(std::string& out, const char* text) {
   out += '"';
 }
 
+// Whether an ASCII byte stands in a JSON string as it is.
+bool plain_json_byte(unsigned char byte) {
+  return byte >= 0x20 && byte < 0x7f && byte != '"' && byte != '\\';
+}
+
 void append_json_string(std::string& out, const char* text) {
   const std::size_t size = std::strlen(text);
   out += '"';
   for (std::size_t i = 0; i < size;) {
+    // Names and arguments are mostly plain ASCII: such a stretch goes in at once.
+    std::size_t plain = i;
+    while (plain < size && plain_json_byte(static_cast<unsigned char>(text[plain]))) ++plain;
+    if (plain > i) {
+      out.append(text + i, plain - i);
+      i = plain;
+      continue;
+    }
     const std::size_t length = utf8_sequence_length(text + i, size - i);
     const auto second = static_cast<unsigned char>(length == 2 ? text[i + 1] : 0);
     if (length == 0) {
@@ -127,6 +141,12 @@ void append_json_string(std::string& out, const char* text) {
 }
 
 void append_fixed(std::string& out, double value, int decimals) {
+  if (decimals == 3) {
+    // The shares of every row: the text reports' own "%.3f", which gives the same digits.
+    char digits[longest_fixed3];
+    out.append(digits, put_fixed3(digits, value));
+    return;
+  }
   char text[400];  // "%.3f" of the largest double takes 313 bytes
   const int length = std::snprintf(text, sizeof text, "%.*f", decimals, value);
   out.append(text, static_cast<std::size_t>(length));

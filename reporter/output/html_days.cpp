@@ -1,14 +1,12 @@
 #include "reporter/output/html_days.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "reporter/count/calendar.h"
 #include "reporter/count/report_shares.h"
 #include "reporter/output/export_text.h"
 #include "reporter/output/html_sections.h"
 #include "reporter/read/folded_compare.h"
-#include "reporter/read/run_keys.h"
 
 namespace {
 
@@ -16,75 +14,38 @@ namespace {
 constexpr std::int64_t days_shown_whole = 366;
 // The rows a block lists before it sums the rest as "other".
 constexpr std::size_t rows_shown = 25;
-// The day blocks held back at most: the latest days have one block each unless the clock
-// was set back among them, and the blocks beyond this many go into months all the same, so
-// that a log whose days come back again and again takes no more memory.
-constexpr std::size_t most_held = 2 * days_shown_whole;
-
-std::string folded(const char* text, std::size_t length) {
-  std::string out(text, length);
-  for (char& c : out) c = static_cast<char>(fold_byte(static_cast<unsigned char>(c)));
-  return out;
-}
-
-const char* program_of(const std::string& label) { return label.c_str(); }
-const char* arguments_of(const std::string& label) {
-  return label.c_str() + std::strlen(label.c_str()) + 1;
-}
 
 }  // namespace
 
-std::uint32_t html_days::label_of(const char* program, const char* arguments) {
-  std::string& text = label_scratch_;
-  text = program;
-  text += '\0';
-  if (arguments != nullptr) text += arguments;
-  const auto found = label_number_.find(text);
-  if (found != label_number_.end()) return found->second;
-
-  const auto number = static_cast<std::uint32_t>(label_texts_.size());
-  label_texts_.push_back(text);
-  label_number_.emplace(label_texts_.back(), number);
-  // The match key of the task and program tables, under which the days of a month meet.
-  std::string key = folded(program, std::strlen(program));
-  std::string series = program;
-  if (arguments != nullptr) {
-    key += '\0';
-    key += folded(arguments, std::min(std::strlen(arguments), task_argument_match_length));
-    if (*arguments != '\0') series += std::string(" ") + arguments;
-  }
-  const auto merge = merge_number_.try_emplace(key, merge_number_.size());
-  merge_key_.push_back(merge.first->second);
-  if (merge.second) month_row_.push_back(0);
-  const auto [at, added] = series_number_.try_emplace(series, series_names_.size());
-  if (added) series_names_.push_back(series);
-  series_of_.push_back(at->second);
-  return number;
+void html_days::expect_latest(std::uint32_t day) {
+  latest_ = days_since_1970(day);
+  latest_known_ = true;
 }
 
 void html_days::day_start(std::uint32_t day) {
   task_ = is_task_report(kind_);
   open_.rows.clear();
-  if (open_.rows.capacity() == 0 && !spare_rows_.empty()) {
-    open_.rows.swap(spare_rows_.back());
-    spare_rows_.pop_back();
-  }
   open_.day = day;
   open_.days = days_since_1970(day);
 }
 
 void html_days::entry(const report_entry& entry) {
-  const std::uint32_t label = label_of(entry.program_name, entry.argument_string);
+  const std::uint32_t label = labels_.label_of(entry.program_name, entry.argument_string);
   open_.rows.push_back({label, entry.run_count, entry.share, entry.time, entry.costs});
-  columns_.add(open_.day, series_of_[label], entry.time);
+  columns_.add(open_.day, labels_.series(label), entry.time);
 }
 
 void html_days::day_end(hundredths total) {
   open_.total = total;
+  if (latest_known_) {
+    any_day_ = true;
+    settle(open_);
+    return;
+  }
   latest_ = any_day_ ? std::max(latest_, open_.days) : open_.days;
   any_day_ = true;
-  held_.push_back(std::move(open_));
-  open_.rows = std::vector<html_row>();
+  held_.push({open_.day, open_.days, open_.total, open_.rows.size()});
+  for (const html_row& row : open_.rows) held_rows_.push(row);
   settle_front();
 }
 
@@ -95,19 +56,19 @@ void html_days::system_day(std::uint32_t day, hundredths on_time) {
 }
 
 void html_days::settle_front() {
-  while (!held_.empty() &&
-         (held_.size() > most_held || held_.front().days <= latest_ - days_shown_whole)) {
-    add_to_month(held_.front());
-    give_back(held_.front());
-    held_.pop_front();
+  while (!held_.empty() && held_.front().days <= latest_ - days_shown_whole) {
+    add_to_month(take_held());
   }
 }
 
-void html_days::give_back(html_block& block) {
-  if (spare_rows_.size() < 4) {
-    block.rows.clear();
-    spare_rows_.push_back(std::move(block.rows));
-  }
+const html_block& html_days::take_held() {
+  const held_block held = held_.pop();
+  taken_.day = held.day;
+  taken_.days = held.days;
+  taken_.total = held.total;
+  taken_.rows.clear();
+  for (std::size_t i = 0; i < held.rows; ++i) taken_.rows.push_back(held_rows_.pop());
+  return taken_;
 }
 
 void html_days::add_to_month(const html_block& block) {
@@ -122,7 +83,9 @@ void html_days::add_to_month(const html_block& block) {
   }
   month_.total += block.total;
   for (const html_row& row : block.rows) {
-    std::uint32_t& at = month_row_[merge_key_[row.label]];
+    const std::uint32_t key = labels_.merge_key(row.label);
+    if (key >= month_row_.size()) month_row_.resize(labels_.merge_key_count(), 0);
+    std::uint32_t& at = month_row_[key];
     if (at == 0) {
       month_.rows.push_back({row.label, 0, 0.0, {}, {}});
       at = static_cast<std::uint32_t>(month_.rows.size());
@@ -135,8 +98,11 @@ void html_days::add_to_month(const html_block& block) {
 }
 
 report_entry html_days::entry_of(const html_row& row) const {
-  const std::string& label = label_texts_[row.label];
-  return {program_of(label), task_ ? arguments_of(label) : nullptr, row.runs, row.time, row.share,
+  return {labels_.program(row.label),
+          task_ ? labels_.arguments(row.label) : nullptr,
+          row.runs,
+          row.time,
+          row.share,
           row.costs};
 }
 
@@ -151,15 +117,14 @@ void html_days::write_month() {
                        return entry_before(order_.sort, entry_of(a), entry_of(b));
                      });
   } else if (kind_ == report_kind::daily_programs) {
-    std::stable_sort(month_.rows.begin(), month_.rows.end(),
-                     [&](const html_row& a, const html_row& b) {
-                       return folded_compare(program_of(label_texts_[a.label]),
-                                             program_of(label_texts_[b.label])) < 0;
-                     });
+    std::stable_sort(
+        month_.rows.begin(), month_.rows.end(), [&](const html_row& a, const html_row& b) {
+          return folded_compare(labels_.program(a.label), labels_.program(b.label)) < 0;
+        });
   }
   write_block(month_);
   month_open_ = false;
-  for (const html_row& row : month_.rows) month_row_[merge_key_[row.label]] = 0;
+  for (const html_row& row : month_.rows) month_row_[labels_.merge_key(row.label)] = 0;
   month_.rows.clear();
   month_.total = hundredths{};
 }
@@ -199,9 +164,8 @@ void html_days::write_block(const html_block& block) {
   for (std::size_t i = 0; i < block.rows.size(); ++i) {
     const html_row& row = block.rows[i];
     if (shown[i]) {
-      const std::string& label = label_texts_[row.label];
-      append_entry_row(out, program_of(label), arguments_of(label), row.runs, row.time, row.share,
-                       row.costs, task_);
+      append_entry_row(out, labels_.program(row.label), labels_.arguments(row.label), row.runs,
+                       row.time, row.share, row.costs, task_);
     } else {
       other.runs += row.runs;
       other.time += row.time;
@@ -218,17 +182,17 @@ void html_days::write_block(const html_block& block) {
   table_.settle();
 }
 
-void html_days::finish() {
-  while (!held_.empty()) {
-    const html_block& block = held_.front();
-    if (block.days <= latest_ - days_shown_whole) {
-      add_to_month(block);
-    } else {
-      write_month();
-      write_block(block);
-    }
-    held_.pop_front();
+void html_days::settle(const html_block& block) {
+  if (block.days <= latest_ - days_shown_whole) {
+    add_to_month(block);
+  } else {
+    write_month();
+    write_block(block);
   }
+}
+
+void html_days::finish() {
+  while (!held_.empty()) settle(take_held());
   write_month();
 }
 
@@ -247,11 +211,12 @@ std::string html_days::note() const {
   return note;
 }
 
-column_chart html_days::chart() const {
+column_chart html_days::chart() {
   switch (kind_) {
-    case report_kind::daily_tasks: return columns_.chart("Time by task", series_names_, 8, "tasks");
+    case report_kind::daily_tasks:
+      return columns_.chart("Time by task", labels_.series_names(), 8, "tasks");
     case report_kind::daily_programs:
-      return columns_.chart("Time by program", series_names_, 8, "programs");
+      return columns_.chart("Time by program", labels_.series_names(), 8, "programs");
     default: break;
   }
   return columns_.chart("System on-time", {"on-time"}, 1, "series");

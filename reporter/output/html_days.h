@@ -1,14 +1,13 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <string>
-#include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "reporter/output/chart_data.h"
+#include "reporter/output/html_labels.h"
 #include "reporter/output/html_spool.h"
+#include "reporter/output/record_spool.h"
 #include "reporter/report/report_output.h"
 #include "reporter/report/row_order.h"
 
@@ -17,7 +16,9 @@
 // (counted back from the latest day shown) day by day, the days before them per month, in the
 // order the report gives them; a block lists its rows in the order asked for, its 25 largest
 // by time (or the first N that --top asks for) and one row "other (K tasks)" for the rest. The days
-// of one month that follow one another make one month block.
+// of one month that follow one another make one month block. Where the latest day is known
+// ahead, each block is settled as it ends; else the blocks that may be among the latest days
+// are held, their rows in a queue that waits in temporary files beyond a few pieces.
 
 /// A row of a block: a label of html_days, its runs, share of the block and time.
 struct html_row {
@@ -48,6 +49,9 @@ class html_days {
   html_days(report_kind kind, html_spool& table, row_order order = {row_sort::time, 0})
       : kind_(kind), table_(table), order_(order) {}
 
+  /// The latest day of the blocks to come, known from an earlier pass over the same runs:
+  /// each block is then settled as it ends, none held back.
+  void expect_latest(std::uint32_t day);
   void day_start(std::uint32_t day);
   void entry(const report_entry& entry);
   void day_end(hundredths total);
@@ -59,18 +63,18 @@ class html_days {
   bool any_day() const { return any_day_; }
   /// The sentences that tell how the blocks are shown, empty when every day is shown whole.
   std::string note() const;
-  /// The section's chart, by day, week, month or year.
-  column_chart chart() const;
+  /// The section's chart, by day, week, month or year; once, after finish.
+  column_chart chart();
 
  private:
-  // The number of a label (a program, or a program and arguments), given on its first use.
-  std::uint32_t label_of(const char* program, const char* arguments);
   // Settles a block that may no longer be among the latest days.
   void settle_front();
+  // Writes a block among the latest days, or adds it to its month.
+  void settle(const html_block& block);
   // Adds a block to the month being put together, or writes that month and begins another.
   void add_to_month(const html_block& block);
-  // Keeps a settled block's rows for a later day, so that days take no new memory.
-  void give_back(html_block& block);
+  // The first block held, taken from the queue.
+  const html_block& take_held();
   void write_month();
   void write_block(const html_block& block);
   // A row as the order compares it.
@@ -81,23 +85,26 @@ class html_days {
   row_order order_;
   bool task_ = false;
   bool any_day_ = false;
-  html_block open_;              // the day block between day_start and day_end
-  std::deque<html_block> held_;  // day blocks that may be among the latest days
-  std::int64_t latest_ = 0;      // the latest day yet, as a days_from_civil count
-  html_block month_;             // the month being put together, when it has a row or a day
+  // A day block held while it may be among the latest days; its rows wait in held_rows_.
+  struct held_block {
+    std::uint32_t day = 0;
+    std::int64_t days = 0;
+    hundredths total;
+    std::size_t rows = 0;
+  };
+
+  html_block open_;                // the day block between day_start and day_end
+  record_queue<held_block> held_;  // in their order
+  record_queue<html_row> held_rows_;
+  html_block taken_;           // the block that take_held took
+  std::int64_t latest_ = 0;    // the latest day yet, as a days_from_civil count
+  bool latest_known_ = false;  // latest_ is the latest of all blocks: none is held
+  html_block month_;           // the month being put together, when it has a row or a day
   bool month_open_ = false;
   std::vector<std::uint32_t> month_row_;  // by merge key: 1 + its row in month_, or 0
-  std::vector<std::vector<html_row>> spare_rows_;
   bool any_month_ = false;
   bool any_cut_ = false;
 
-  std::deque<std::string> label_texts_;  // program, a zero byte, arguments
-  std::string label_scratch_;
-  std::unordered_map<std::string_view, std::uint32_t> label_number_;
-  std::vector<std::uint32_t> merge_key_;  // by label: the number of its folded match key
-  std::unordered_map<std::string, std::uint32_t> merge_number_;
-  std::vector<std::uint32_t> series_of_;  // by label: its chart series
-  std::vector<std::string> series_names_;
-  std::unordered_map<std::string, std::uint32_t> series_number_;
+  html_labels labels_;
   date_columns columns_;
 };

@@ -74,6 +74,8 @@ void html_output::overall_end(report_kind kind, hundredths total, bool any_run,
   page_.settle();
 }
 
+void html_output::latest_day_known(report_kind, std::uint32_t day) { days_->expect_latest(day); }
+
 void html_output::day_start(report_kind, std::uint32_t day) {
   days_shown_.add(day);
   days_->day_start(day);

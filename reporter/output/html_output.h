@@ -30,6 +30,7 @@ class html_output : public report_output {
   void other_entry(report_kind kind, const report_entry& sum, std::uint32_t left_out) override;
   void overall_end(report_kind kind, hundredths total, bool any_run, std::uint32_t first_day,
                    std::uint32_t last_day) override;
+  void latest_day_known(report_kind kind, std::uint32_t day) override;
   void day_start(report_kind kind, std::uint32_t day) override;
   void day_end(report_kind kind, std::uint32_t day, hundredths total) override;
   void report_end(report_kind kind) override;

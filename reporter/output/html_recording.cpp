@@ -34,6 +34,21 @@ void put_text(std::string& into, const char* text) {
   into.append(text, std::strlen(text) + 1);
 }
 
+// A row's run facts: a byte that says which are known and which are not zero, then those
+// that are not zero, so that the rows of a log without facts take one byte for them.
+void put_costs(std::string& into, const run_costs& costs) {
+  const auto bit = [](bool set, int at) { return static_cast<unsigned>(set) << at; };
+  const unsigned marks = bit(costs.failures_known, 0) | bit(costs.user_known, 1) |
+                         bit(costs.system_known, 2) | bit(costs.rss_known, 3) |
+                         bit(costs.failures != 0, 4) | bit(costs.user_hundredths != 0, 5) |
+                         bit(costs.system_hundredths != 0, 6) | bit(costs.max_rss_kib != 0, 7);
+  into += static_cast<char>(marks);
+  if (costs.failures != 0) put(into, costs.failures);
+  if (costs.user_hundredths != 0) put(into, costs.user_hundredths);
+  if (costs.system_hundredths != 0) put(into, costs.system_hundredths);
+  if (costs.max_rss_kib != 0) put(into, costs.max_rss_kib);
+}
+
 // Reads back what put and put_text wrote, in the same order.
 class reader {
  public:
@@ -47,6 +62,21 @@ class reader {
     std::memcpy(&v, at_, sizeof v);
     at_ += sizeof v;
     return v;
+  }
+
+  run_costs take_costs() {
+    const auto marks = static_cast<unsigned char>(*at_++);
+    const auto set = [marks](int at) { return ((marks >> at) & 1u) != 0; };
+    run_costs costs;
+    costs.failures_known = set(0);
+    costs.user_known = set(1);
+    costs.system_known = set(2);
+    costs.rss_known = set(3);
+    if (set(4)) costs.failures = take<std::uint32_t>();
+    if (set(5)) costs.user_hundredths = take<std::int64_t>();
+    if (set(6)) costs.system_hundredths = take<std::int64_t>();
+    if (set(7)) costs.max_rss_kib = take<std::uint64_t>();
+    return costs;
   }
 
   const char* take_text() {
@@ -76,7 +106,7 @@ void html_recording::entry(report_kind kind, const report_entry& entry) {
   put(into_, entry.run_count);
   put(into_, entry.time);
   put(into_, entry.share);
-  put(into_, entry.costs);
+  put_costs(into_, entry.costs);
 }
 
 void html_recording::other_entry(report_kind kind, const report_entry& sum,
@@ -86,7 +116,7 @@ void html_recording::other_entry(report_kind kind, const report_entry& sum,
   put(into_, sum.run_count);
   put(into_, sum.time);
   put(into_, sum.share);
-  put(into_, sum.costs);
+  put_costs(into_, sum.costs);
   put(into_, left_out);
 }
 
@@ -146,7 +176,7 @@ void replay_recording(const std::string& recorded, report_output& out) {
         entry.run_count = in.take<std::uint32_t>();
         entry.time = in.take<hundredths>();
         entry.share = in.take<double>();
-        entry.costs = in.take<run_costs>();
+        entry.costs = in.take_costs();
         out.entry(kind, entry);
         break;
       }
@@ -156,7 +186,7 @@ void replay_recording(const std::string& recorded, report_output& out) {
         sum.run_count = in.take<std::uint32_t>();
         sum.time = in.take<hundredths>();
         sum.share = in.take<double>();
-        sum.costs = in.take<run_costs>();
+        sum.costs = in.take_costs();
         out.other_entry(kind, sum, in.take<std::uint32_t>());
         break;
       }

@@ -26,7 +26,8 @@ void append_known_hundredths(std::string& out, bool known, std::int64_t hundredt
 }  // namespace
 
 void json_output::row(const export_row& row) {
-  std::string line = "{\"report\":";
+  std::string& line = line_;
+  line.assign("{\"report\":");
   append_text_field(line, row.report);
   line += ",\"date\":";
   append_text_field(line, row.date);
@@ -56,5 +57,9 @@ void json_output::row(const export_row& row) {
   line += ",\"max_rss_kib\":";
   line += costs.rss_known ? std::to_string(costs.max_rss_kib) : "null";
   line += "}\n";
-  std::fwrite(line.data(), 1, line.size(), out_);
+  out_.write(line);
+}
+
+std::unique_ptr<report_output> json_output::output_apart(std::string& into) const {
+  return std::unique_ptr<report_output>(new json_output(into));
 }

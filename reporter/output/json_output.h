@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
+#include <string>
 
 #include "reporter/output/export_rows.h"
 
@@ -10,9 +12,16 @@ class json_output : public row_output {
  public:
   explicit json_output(std::FILE* out) : out_(out) {}
 
+  /// Rows need nothing between them, so a daily report's day blocks are made apart too.
+  std::unique_ptr<report_output> output_apart(std::string& into) const override;
+  void write_made_apart(const std::string& text) override { out_.write(text); }
+
  protected:
   void row(const export_row& row) override;
 
  private:
-  std::FILE* out_;
+  explicit json_output(std::string& into) : out_(into) {}
+
+  line_sink out_;
+  std::string line_;  ///< the row being written, kept for its room
 };

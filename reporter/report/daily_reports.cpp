@@ -211,6 +211,7 @@ class program_days final : public day_counter {
 void report_daily_programs(master_log_reader& log, program_table& programs, report_output& out) {
   out.report_start(report_kind::daily_programs);
   build_program_table(log, programs, out.shows_run_facts());
+  if (log.any_run()) out.latest_day_known(report_kind::daily_programs, log.last_day());
   program_days days(programs);
   count_days(log, pass_needs{.task_keys = false, .facts = out.shows_run_facts()}, days, out);
   out.report_end(report_kind::daily_programs);
@@ -219,6 +220,8 @@ void report_daily_programs(master_log_reader& log, program_table& programs, repo
 void report_daily_tasks(master_log_reader& log, task_table& tasks, report_output& out) {
   out.report_start(report_kind::daily_tasks);
   tasks.clear();
+  // The overall task report, when it ran, read the same runs.
+  if (log.any_run()) out.latest_day_known(report_kind::daily_tasks, log.last_day());
   task_days days(tasks);
   count_days(log, pass_needs{.facts = out.shows_run_facts()}, days, out);
   out.report_end(report_kind::daily_tasks);

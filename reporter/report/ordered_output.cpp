@@ -50,6 +50,10 @@ void ordered_output::overall_end(report_kind kind, hundredths total, bool any_ru
   out_.overall_end(kind, total, any_run, first_day, last_day);
 }
 
+void ordered_output::latest_day_known(report_kind kind, std::uint32_t day) {
+  out_.latest_day_known(kind, day);
+}
+
 void ordered_output::day_start(report_kind kind, std::uint32_t day) {
   held_.clear();
   out_.day_start(kind, day);

@@ -52,6 +52,14 @@ class report_output {
   virtual void overall_end(report_kind kind, hundredths total, bool any_run,
                            std::uint32_t first_day, std::uint32_t last_day) = 0;
 
+  /// Before a daily report's first day block, when an earlier pass over the same runs read
+  /// them: the latest day that a block of the report has. An output that holds the latest
+  /// days back may settle each block as it ends instead.
+  virtual void latest_day_known(report_kind kind, std::uint32_t day) {
+    (void)kind;
+    (void)day;
+  }
+
   /// A daily report's day block; its entries come between the two calls.
   virtual void day_start(report_kind kind, std::uint32_t day) = 0;
   virtual void day_end(report_kind kind, std::uint32_t day, hundredths total) = 0;

@@ -27,10 +27,10 @@ process_result run_with_input(const std::vector<std::string>& arguments, const s
   std::vector<std::string> command = {
       "-c",
       "in=$1; shift\n"
-      "{ timeout 20 \"$0\" \"$@\"; code=$?; if [ -f \"$in\" ]; then cat; fi; exit $code; } "
-      "< \"$in\"",
-      WEXA_PATH, input};
-  command.insert(command.end(), arguments.begin(), arguments.end());
+      "{ timeout 20 \"$@\"; code=$?; if [ -f \"$in\" ]; then cat; fi; exit $code; } < \"$in\"",
+      "sh", input};
+  const std::vector<std::string> wexa = command_words(WEXA_PATH, arguments);
+  command.insert(command.end(), wexa.begin(), wexa.end());
   process_options options;
   options.environment["WEXO"] = std::nullopt;
   return run_process("/bin/sh", command, options);
@@ -92,6 +92,13 @@ TEST(hostile_input, an_answer_longer_than_any_path_is_refused_and_dev_zero_ends_
   EXPECT_EQ(zeros.exit_code, 2);
 }
 
+// The arguments of timeout that end a wexa run with `arguments` after 20 seconds.
+std::vector<std::string> wexa_within_20_seconds(const std::vector<std::string>& arguments) {
+  std::vector<std::string> words = command_words(WEXA_PATH, arguments);
+  words.insert(words.begin(), "20");
+  return words;
+}
+
 TEST(hostile_input, a_device_in_the_place_of_a_log_is_refused_by_reports_and_check) {
   for (const char* device : {"/dev/zero", "/dev/null"}) {
     for (const char* log : {"WEXO.UTG", "SYSUSAGE.UTG"}) {
@@ -107,11 +114,10 @@ TEST(hostile_input, a_device_in_the_place_of_a_log_is_refused_by_reports_and_che
       for (const std::vector<std::string>& arguments : reports) {
         if (!master && arguments[0] == "--records") continue;  // reads the master log alone
         SCOPED_TRACE(testing::PrintToString(arguments));
-        std::vector<std::string> bounded = {"20", WEXA_PATH};
-        bounded.insert(bounded.end(), arguments.begin(), arguments.end());
         process_options options;
         options.environment["WEXO"] = logs.path();
-        const process_result result = run_process("/usr/bin/timeout", bounded, options);
+        const process_result result =
+            run_process("/usr/bin/timeout", wexa_within_20_seconds(arguments), options);
         EXPECT_EQ(result.out, "");
         EXPECT_EQ(result.err, refused);
         EXPECT_EQ(result.exit_code, 2);
@@ -119,7 +125,7 @@ TEST(hostile_input, a_device_in_the_place_of_a_log_is_refused_by_reports_and_che
       process_options options;
       options.environment["WEXO"] = logs.path();
       const process_result check =
-          run_process("/usr/bin/timeout", {"20", WEXA_PATH, "--check"}, options);
+          run_process("/usr/bin/timeout", wexa_within_20_seconds({"--check"}), options);
       EXPECT_EQ(check.out, master ? "WEXO.UTG not opened; SYSUSAGE.UTG: 2 lines, 0 invalid\n"
                                   : "WEXO.UTG: 1 line, 0 invalid; SYSUSAGE.UTG not opened\n");
       EXPECT_EQ(check.err, refused);
@@ -149,10 +155,10 @@ TEST(hostile_input, records_are_blanked_for_a_terminal_and_whole_for_a_pipe) {
   if (!tool_available("/usr/bin/script")) GTEST_SKIP() << "needs script (util-linux)";
   process_options options;
   options.environment["WEXO"] = logs.path();
-  options.environment["WEXA"] = WEXA_PATH;
   options.environment["TZ"] = "UTC";
   const process_result terminal = run_process(
-      "/usr/bin/script", {"-qec", "exec \"$WEXA\" --records 2>/dev/null", "/dev/null"}, options);
+      "/usr/bin/script",
+      {"-qec", "exec " + shell_words(WEXA_PATH) + " --records 2>/dev/null", "/dev/null"}, options);
   // The terminal ends its lines in CR LF.
   std::string shown = terminal.out;
   for (std::size_t at = shown.find("\r\n"); at != std::string::npos; at = shown.find("\r\n", at)) {

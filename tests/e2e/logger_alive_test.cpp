@@ -12,10 +12,14 @@ namespace {
 
 const std::string prefix = "WEXO: Fatal Error - ";
 
+// The tests that compare readings with the fake clock's skip where the programs are
+// emulated; those of errors alone run there too.
 class logger_alive : public testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(fake_clock_available()) << "install Debian's faketime package";
+    if (!programs_emulated()) {
+      ASSERT_TRUE(fake_clock_available()) << "install Debian's faketime package";
+    }
   }
   temp_dir logs;
 };
@@ -31,6 +35,7 @@ std::vector<std::string> names_in(const std::string& directory) {
 }
 
 TEST_F(logger_alive, writes_the_reading_into_a_new_state_file_each_time) {
+  if (programs_emulated()) GTEST_SKIP() << no_fake_clock_when_emulated;
   for (const char* start : {"2026-12-24 17:30:00", "2026-12-24 17:35:00"}) {
     const process_result result =
         run_process(WEXO_PATH, {"--alive"}, fake_clock_options(logs.path(), start, "1"));
@@ -48,8 +53,9 @@ TEST_F(logger_alive, writes_the_reading_into_a_new_state_file_each_time) {
 
 TEST_F(logger_alive, a_state_file_that_cannot_be_made_is_said) {
   const std::string missing = logs.file("missing");
-  const process_result result =
-      run_process(WEXO_PATH, {"--alive"}, fake_clock_options(missing, "2026-12-24 17:30:00", "1"));
+  process_options options;
+  options.environment["WEXO"] = missing;
+  const process_result result = run_process(WEXO_PATH, {"--alive"}, options);
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.err, prefix + "Couldn't open state file.  File is \"" + missing +
                             "/SYSUSAGE.ALV\"\n\nWEXO: No such file or directory\n");
@@ -57,8 +63,8 @@ TEST_F(logger_alive, a_state_file_that_cannot_be_made_is_said) {
 
   // A directory in the state file's place is not replaced.
   ASSERT_EQ(mkdir(logs.file("SYSUSAGE.ALV").c_str(), 0755), 0);
-  const process_result refused = run_process(
-      WEXO_PATH, {"--alive"}, fake_clock_options(logs.path(), "2026-12-24 17:30:00", "1"));
+  options.environment["WEXO"] = logs.path();
+  const process_result refused = run_process(WEXO_PATH, {"--alive"}, options);
   EXPECT_EQ(refused.out, "");
   EXPECT_EQ(refused.err, prefix + "Couldn't write state file.  File is \"" + logs.path() +
                              "/SYSUSAGE.ALV\"\n\nWEXO: Is a directory\n");
@@ -68,6 +74,7 @@ TEST_F(logger_alive, a_state_file_that_cannot_be_made_is_said) {
 
 // What -on appends, at 09:00:00 on 25 December 2026, after a system log and a state file.
 TEST_F(logger_alive, on_first_ends_an_on_without_off_at_a_later_state_reading) {
+  if (programs_emulated()) GTEST_SKIP() << no_fake_clock_when_emulated;
   const std::string last_on = "on  126 12 24 08:00:00.00 \n";
   const std::string new_on = "on  126 12 25 09:00:00.00 \n";
   const struct {
@@ -118,6 +125,7 @@ TEST_F(logger_alive, on_first_ends_an_on_without_off_at_a_later_state_reading) {
 }
 
 TEST_F(logger_alive, the_system_report_ends_the_crashed_period_at_the_state_reading) {
+  if (programs_emulated()) GTEST_SKIP() << no_fake_clock_when_emulated;
   logs.write("SYSUSAGE.UTG",
              "on  126 12 24 08:00:00.00 \n"
              "off 126 12 24 12:00:00.00 \n"
@@ -145,6 +153,7 @@ TEST_F(logger_alive, the_system_report_ends_the_crashed_period_at_the_state_read
 }
 
 TEST_F(logger_alive, a_state_file_another_user_planted_is_neither_read_nor_replaced) {
+  if (programs_emulated()) GTEST_SKIP() << no_fake_clock_when_emulated;
   if (geteuid() != 0) GTEST_SKIP() << "making files of another user needs root";
   const passwd* other = getpwnam("nobody");
   if (other == nullptr) GTEST_SKIP() << "no user nobody";

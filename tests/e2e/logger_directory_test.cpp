@@ -40,8 +40,9 @@ process_result run_wexo(const std::vector<std::string>& arguments, const std::st
   options.environment["WEXO"] = directory;
   if (as == geteuid()) return run_process(WEXO_PATH, arguments, options);
   std::vector<std::string> words{"--reuid=" + std::to_string(as), "--regid=" + std::to_string(as),
-                                 "--clear-groups", WEXO_PATH};
-  words.insert(words.end(), arguments.begin(), arguments.end());
+                                 "--clear-groups"};
+  const std::vector<std::string> wexo = command_words(WEXO_PATH, arguments);
+  words.insert(words.end(), wexo.begin(), wexo.end());
   return run_process("/usr/bin/setpriv", words, options);
 }
 

@@ -34,6 +34,7 @@ process_options facts_options(const temp_dir& logs) {
 }
 
 TEST(logger_facts, the_field_follows_the_classic_record_and_tells_how_the_command_ended) {
+  if (programs_emulated()) GTEST_SKIP() << no_fake_clock_when_emulated;
   const struct {
     const char* name;
     const char* script;
@@ -107,6 +108,7 @@ TEST(logger_facts, cpu_seconds_and_peak_memory_are_the_commands) {
 // The longest name and argument string that a record holds, with the widest figures a run
 // gives here, still make a line that a classic reader takes whole.
 TEST(logger_facts, the_longest_record_stays_within_a_classic_line) {
+  if (programs_emulated()) GTEST_SKIP() << no_fake_clock_when_emulated;
   temp_dir logs;
   std::string directory = logs.path();
   while (directory.size() < 70) {

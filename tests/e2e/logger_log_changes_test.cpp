@@ -24,6 +24,16 @@ bool private_mounts_allowed() {
   return run_process("/usr/bin/unshare", {"-m", "/bin/true"}).exit_code == 0;
 }
 
+// The arguments of unshare that run `script` in a mount namespace of its own, with the
+// mount point and the log as $1 and $2 and after them the words that start wexo.
+std::vector<std::string> in_private_mounts(const char* script, const std::string& mount_point,
+                                           const std::string& log) {
+  std::vector<std::string> words = {"-m", "/bin/sh", "-c", script, "sh", mount_point, log};
+  const std::vector<std::string> wexo = program_words(WEXO_PATH);
+  words.insert(words.end(), wexo.begin(), wexo.end());
+  return words;
+}
+
 // A log of whole records that ends a few bytes before a page of the file system ends, so
 // that the next record needs one more page.
 std::string log_ending_near_a_page_end() {
@@ -46,18 +56,17 @@ TEST(logger_log_changes, a_record_that_the_full_disk_does_not_take_leaves_the_lo
   const std::string log = log_ending_near_a_page_end();
   work.write("log", log);
   const char* const script =
-      "set -e; disk=$1 log=$2 wexo=$3; shift 3\n"
+      "set -e; disk=$1 log=$2; shift 2\n"
       "mount -t tmpfs -o size=32k,mode=0700 tmpfs \"$disk\"\n"
       "cp \"$log\" \"$disk/WEXO.UTG\"; cp \"$log\" \"$disk/SYSUSAGE.UTG\"\n"
       "dd if=/dev/zero of=\"$disk/filler\" bs=1024 2>/dev/null || true\n"
       "set +e\n"
-      "WEXO=$disk \"$wexo\" -t true; echo \"run $?\"\n"
-      "WEXO=$disk \"$wexo\" -off; echo \"power $?\"\n"
+      "WEXO=$disk \"$@\" -t true; echo \"run $?\"\n"
+      "WEXO=$disk \"$@\" -off; echo \"power $?\"\n"
       "cmp -s \"$log\" \"$disk/WEXO.UTG\" && echo 'master log unchanged'\n"
       "cmp -s \"$log\" \"$disk/SYSUSAGE.UTG\" && echo 'system log unchanged'\n";
   const process_result result =
-      run_process("/usr/bin/unshare",
-                  {"-m", "/bin/sh", "-c", script, "sh", mount_point, work.file("log"), WEXO_PATH});
+      run_process("/usr/bin/unshare", in_private_mounts(script, mount_point, work.file("log")));
   EXPECT_EQ(result.out, "run 255\npower 255\nmaster log unchanged\nsystem log unchanged\n");
   EXPECT_EQ(result.err, "WEXO: Fatal Error - Couldn't write master file.  File is \"" +
                             mount_point + "/WEXO.UTG\"\n\nWEXO: No space left on device\n" +
@@ -79,7 +88,7 @@ TEST(logger_log_changes, a_log_that_cannot_be_locked_is_left_as_it_is_on_a_full_
   const std::string log = log_ending_near_a_page_end();
   work.write("log", log);
   const char* const script =
-      "set -e; disk=$1 log=$2 wexo=$3\n"
+      "set -e; disk=$1 log=$2; shift 2\n"
       "mount -t tmpfs -o size=32k,mode=0700 tmpfs \"$disk\"\n"
       "cp \"$log\" \"$disk/WEXO.UTG\"\n"
       "dd if=/dev/zero of=\"$disk/filler\" bs=1024 2>/dev/null || true\n"
@@ -88,12 +97,11 @@ TEST(logger_log_changes, a_log_that_cannot_be_locked_is_left_as_it_is_on_a_full_
       "open(sys.argv[2], \"w\").close(); time.sleep(4)' \"$disk/WEXO.UTG\" \"$log.locked\" &\n"
       "while [ ! -e \"$log.locked\" ]; do sleep 0.05; done\n"
       "set +e\n"
-      "WEXO=$disk \"$wexo\" -t true; echo \"run $?\"\n"
+      "WEXO=$disk \"$@\" -t true; echo \"run $?\"\n"
       "cmp -s \"$log\" \"$disk/WEXO.UTG\" || echo 'master log grown'\n"
       "kill $!\n";
   const process_result result =
-      run_process("/usr/bin/unshare",
-                  {"-m", "/bin/sh", "-c", script, "sh", mount_point, work.file("log"), WEXO_PATH});
+      run_process("/usr/bin/unshare", in_private_mounts(script, mount_point, work.file("log")));
   EXPECT_EQ(result.out, "run 255\nmaster log grown\n");
   EXPECT_EQ(result.err, "WEXO: Fatal Error - Couldn't write master file.  File is \"" +
                             mount_point +

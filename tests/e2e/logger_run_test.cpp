@@ -11,11 +11,14 @@
 
 namespace {
 
+// The tests that compare readings with the fake clock's skip where the programs are
+// emulated; those that look at the streams alone run there too.
 class logger_run : public testing::Test {
  protected:
   void SetUp() override {
-    if (programs_emulated()) GTEST_SKIP() << "no libfaketime for the emulated target";
-    ASSERT_TRUE(fake_clock_available()) << "install Debian's faketime package";
+    if (!programs_emulated()) {
+      ASSERT_TRUE(fake_clock_available()) << "install Debian's faketime package";
+    }
   }
   temp_dir logs;
 };
@@ -32,6 +35,7 @@ struct run_case {
 };
 
 TEST_F(logger_run, run_report_record_and_exit_code) {
+  if (programs_emulated()) GTEST_SKIP() << no_fake_clock_when_emulated;
   const run_case cases[] = {
       {"report and record",
        {"sh", "-c", "exit 0"},
@@ -155,6 +159,7 @@ TEST_F(logger_run, run_report_record_and_exit_code) {
 }
 
 TEST_F(logger_run, runs_across_a_summer_time_change_are_timed_by_the_steady_clock) {
+  if (programs_emulated()) GTEST_SKIP() << no_fake_clock_when_emulated;
   const struct {
     const char* start;  // local time in Berlin
     const char* step;
@@ -181,6 +186,7 @@ TEST_F(logger_run, runs_across_a_summer_time_change_are_timed_by_the_steady_cloc
 }
 
 TEST_F(logger_run, records_are_appended_to_the_existing_log) {
+  if (programs_emulated()) GTEST_SKIP() << no_fake_clock_when_emulated;
   const std::string earlier = "88 01 04 09:12:00.05 88 01 04 09:18:40.05 | 400.00 {[EDIT]} {[A]}\n";
   logs.write("WEXO.UTG", earlier);
   const process_result result = run_process(
@@ -191,6 +197,7 @@ TEST_F(logger_run, records_are_appended_to_the_existing_log) {
 }
 
 TEST_F(logger_run, a_torn_last_line_stays_a_line_of_its_own) {
+  if (programs_emulated()) GTEST_SKIP() << no_fake_clock_when_emulated;
   const std::string torn_run = "88 01 04 09:12:00.05 88 01 04 09:18";
   const std::string torn_power = "on  88 01 04 09:1";
   logs.write("WEXO.UTG", torn_run);
@@ -210,6 +217,7 @@ TEST_F(logger_run, a_torn_last_line_stays_a_line_of_its_own) {
 // it, and then finds the line whole. One that keeps the lock too long delays the record
 // but does not stop it, and the record then mends the torn line itself.
 TEST_F(logger_run, loggers_take_turns_at_a_torn_log) {
+  if (programs_emulated()) GTEST_SKIP() << no_fake_clock_when_emulated;
   const std::string torn_run = "88 01 04 09:12:00.05 88 01 04 09:18";
   const std::string rest_of_line = ":40.05 | 400.00 {[EDIT]} {[REPORT.TXT]}\n";
   const std::string record = "88 03 14 09:15:02.00 88 03 14 09:15:03.00 | 1.00 {[true]} {[]}\n";
@@ -273,7 +281,8 @@ TEST_F(logger_run, standard_output_is_the_commands_alone) {
   process_options options;
   options.environment["WEXO"] = logs.path();
   const process_result piped = run_process(
-      "/bin/sh", {"-c", "\"$0\" seq 3 2>/dev/null | wc -l | tr -d ' '", WEXO_PATH}, options);
+      "/bin/sh", {"-c", shell_words(WEXO_PATH) + " seq 3 2>/dev/null | wc -l | tr -d ' '"},
+      options);
   EXPECT_EQ(piped.out, "3\n");
 }
 
@@ -281,28 +290,34 @@ TEST_F(logger_run, standard_output_is_the_commands_alone) {
 // take (a full device, a closed stream, a pipe without a reader) changes nothing.
 TEST_F(logger_run, a_run_report_that_standard_error_does_not_take_changes_nothing) {
   // The command waits a moment, so that the reader of a pipe has gone when the report comes.
+  // The words that start wexo, the emulator's first where there is one, come first in "$@".
   const char* const shell_lines[] = {
-      "\"$0\" \"$@\" 2>/dev/full; echo $?",
-      "\"$0\" \"$@\" 2>&-; echo $?",
-      "exec 3>&1; { \"$0\" \"$@\" 2>&1 >&3; echo $? >&3; } | true",
+      "\"$@\" 2>/dev/full; echo $?",
+      "\"$@\" 2>&-; echo $?",
+      "exec 3>&1; { \"$@\" 2>&1 >&3; echo $? >&3; } | true",
   };
   for (const char* shell_line : shell_lines) {
     SCOPED_TRACE(shell_line);
     temp_dir fresh;
     process_options options;
     options.environment["WEXO"] = fresh.path();
-    const process_result result = run_process(
-        "/bin/sh", {"-c", shell_line, WEXO_PATH, "sh", "-c", "sleep 0.2; exit 3"}, options);
+    std::vector<std::string> words = {"-c", shell_line, "sh"};
+    const std::vector<std::string> wexo =
+        command_words(WEXO_PATH, {"sh", "-c", "sleep 0.2; exit 3"});
+    words.insert(words.end(), wexo.begin(), wexo.end());
+    const process_result result = run_process("/bin/sh", words, options);
     EXPECT_EQ(result.out, "3\n");
     const std::string reading = R"(\d{3} \d\d \d\d \d\d:\d\d:\d\d\.\d\d )";
-    EXPECT_TRUE(
-        std::regex_match(fresh.read("WEXO.UTG").value_or(""),
-                         std::regex(reading + reading +
-                                    R"(\| \d+\.\d\d \{\[sh\]\} \{\[-c sleep 0\.2; exit 3\]\} \{\[exit=3 [^\]]+\]\}\n)")));
+    EXPECT_TRUE(std::regex_match(
+        fresh.read("WEXO.UTG").value_or(""),
+        std::regex(
+            reading + reading +
+            R"(\| \d+\.\d\d \{\[sh\]\} \{\[-c sleep 0\.2; exit 3\]\} \{\[exit=3 [^\]]+\]\}\n)")));
   }
 }
 
 TEST_F(logger_run, power_records) {
+  if (programs_emulated()) GTEST_SKIP() << no_fake_clock_when_emulated;
   const struct {
     std::vector<std::string> arguments;
     const char* line;
@@ -326,6 +341,7 @@ TEST_F(logger_run, power_records) {
 }
 
 TEST_F(logger_run, trimmed_log_directory_on_the_run_path_only) {
+  if (programs_emulated()) GTEST_SKIP() << no_fake_clock_when_emulated;
   process_options options = fake_clock_options(logs.path() + " \t ", "1988-03-14 09:15:02", "1");
   const process_result run =
       run_process(WEXO_PATH, {"-t", "sh", "-c", "printf '[%s]' \"$WEXO\""}, options);
@@ -341,6 +357,7 @@ TEST_F(logger_run, trimmed_log_directory_on_the_run_path_only) {
 }
 
 TEST_F(logger_run, log_directory_not_set_or_empty_is_the_current_directory) {
+  if (programs_emulated()) GTEST_SKIP() << no_fake_clock_when_emulated;
   for (const std::optional<std::string>& value :
        {std::optional<std::string>(), std::optional<std::string>(""),
         std::optional<std::string>("  ")}) {
@@ -354,6 +371,7 @@ TEST_F(logger_run, log_directory_not_set_or_empty_is_the_current_directory) {
 }
 
 TEST_F(logger_run, a_renamed_logger_uses_its_own_variable_and_log) {
+  if (programs_emulated()) GTEST_SKIP() << no_fake_clock_when_emulated;
   const std::string renamed = logs.file("log.bin");
   ASSERT_EQ(symlink(WEXO_PATH, renamed.c_str()), 0);
   temp_dir own;
@@ -369,6 +387,7 @@ TEST_F(logger_run, a_renamed_logger_uses_its_own_variable_and_log) {
 
 // Each failure to run the command: the classic message, then the name as typed and why.
 TEST_F(logger_run, failures_print_their_message_and_touch_no_log) {
+  if (programs_emulated()) GTEST_SKIP() << no_fake_clock_when_emulated;
   logs.write("not-a-program", "plain text\n");
   logs.write("garbage", std::string("\x7f"
                                     "ELF\x01\x02garbage",
@@ -418,6 +437,7 @@ TEST_F(logger_run, failures_print_their_message_and_touch_no_log) {
 // path as $0 and its arguments, found where it is named or along PATH; one that looks like
 // a program keeps its failure.
 TEST_F(logger_run, files_without_a_first_line_naming_their_interpreter) {
+  if (programs_emulated()) GTEST_SKIP() << no_fake_clock_when_emulated;
   const std::string script = "printf '%s|' \"$0\" \"$@\"\nexit 4\n";
   const struct {
     const char* name;
@@ -464,6 +484,7 @@ TEST_F(logger_run, files_without_a_first_line_naming_their_interpreter) {
 }
 
 TEST_F(logger_run, argument_strings_of_any_length_run_and_are_recorded_cut) {
+  if (programs_emulated()) GTEST_SKIP() << no_fake_clock_when_emulated;
   // The command tells how many bytes its argument string has.
   logs.write("count", "#!/bin/sh\nprintf '%s' \"$*\" | wc -c\n");
   chmod(logs.file("count").c_str(), 0755);
@@ -494,6 +515,7 @@ TEST_F(logger_run, argument_strings_of_any_length_run_and_are_recorded_cut) {
 }
 
 TEST_F(logger_run, a_long_command_name_runs_and_is_recorded_cut) {
+  if (programs_emulated()) GTEST_SKIP() << no_fake_clock_when_emulated;
   std::string directory = logs.path();
   while (directory.size() < 70) {
     directory += "/deeper";
@@ -510,6 +532,7 @@ TEST_F(logger_run, a_long_command_name_runs_and_is_recorded_cut) {
 }
 
 TEST_F(logger_run, a_missing_log_directory_runs_nothing) {
+  if (programs_emulated()) GTEST_SKIP() << no_fake_clock_when_emulated;
   const std::string missing = logs.file("missing");
   const process_options options = fake_clock_options(missing, "1988-03-14 09:15:02", "1");
   const process_result run = run_process(WEXO_PATH, {"echo", "ran"}, options);
@@ -526,6 +549,7 @@ TEST_F(logger_run, a_missing_log_directory_runs_nothing) {
 }
 
 TEST_F(logger_run, logs_that_cannot_be_written) {
+  if (programs_emulated()) GTEST_SKIP() << no_fake_clock_when_emulated;
   ASSERT_EQ(symlink("/dev/full", logs.file("WEXO.UTG").c_str()), 0);
   ASSERT_EQ(symlink("/dev/full", logs.file("SYSUSAGE.UTG").c_str()), 0);
   const process_options options = fake_clock_options(logs.path(), "1988-03-14 09:15:02", "1");

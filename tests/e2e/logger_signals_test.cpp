@@ -75,10 +75,10 @@ TEST(logger_signals, ctrl_c_stops_a_shell_loop_of_logged_commands) {
   options.environment["WEXO"] = logs.path();
   options.working_directory = logs.path();
   const std::string first = "echo $$ > started; exec sleep 30";
-  running_process shell(
-      "/bin/bash",
-      {"-c", "\"$0\" -t sh -c '" + first + "'; \"$0\" -t sleep 30; echo after", WEXO_PATH}, options,
-      true);
+  // The shell calls wexo through a function, which holds the emulator of a cross build too.
+  const std::string script = "wexo() { " + shell_words(WEXO_PATH) + " \"$@\"; }; wexo -t sh -c '" +
+                             first + "'; wexo -t sleep 30; echo after";
+  running_process shell("/bin/bash", {"-c", script}, options, true);
   for (int tries = 0; tries < 2000 && logs.read("started").value_or("").empty(); ++tries) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }

@@ -20,6 +20,11 @@ inline bool fake_clock_available() {
   return !programs_emulated() && std::filesystem::exists(fake_clock_library);
 }
 
+/// Why a test that needs the fake clock is skipped where the programs run under an emulator:
+/// the library there would be preloaded into the emulator, whose own clock readings move it.
+inline constexpr char no_fake_clock_when_emulated[] =
+    "no libfaketime for the emulated target, so the logger's clock readings are not known";
+
 /// Options for a logger run with WEXO set to `log_directory` and a clock that starts at
 /// `start` ("1988-03-14 09:15:02", local time in `zone`) and moves by `step_seconds` from
 /// one reading to the next. A power record takes one reading: the start. The run record is

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <map>
 #include <string>
@@ -76,27 +77,27 @@ TEST(chart_data, bars_handed_in_one_at_a_time_keep_what_top_bars_keeps) {
   }
 }
 
-// A pair's time is kept in 64 bits while it fits, and the rest beside it: the sums stay exact.
+// A column's time of a series is summed exactly, beyond 64 bits and below them, whether its
+// amounts meet in one cell or in cells put away apart.
 TEST(chart_data, amounts_beyond_64_bits_add_up_exactly) {
-  column_amounts amounts;
+  date_columns columns;
   const hundredths largest{std::numeric_limits<std::int64_t>::max()};
   const hundredths beyond{wide_integer{1} << 70};
+  const std::uint32_t first = day_of(2026, 3, 5);
   for (const hundredths time : {largest, largest, hundredths{1}, beyond, hundredths{-3}}) {
-    amounts.add(0, 1, time);
+    columns.add(first, 0, time);
   }
-  amounts.add(7, 1, hundredths{5});
-  amounts.add(0, 2, hundredths{std::numeric_limits<std::int64_t>::min()});
-  amounts.add(0, 2, hundredths{-1});
-  std::map<std::pair<std::int64_t, std::uint32_t>, hundredths> found;
-  amounts.for_each([&](std::int64_t start, std::uint32_t series, hundredths time) {
-    found[{start, series}] = time;
-  });
-  using key = std::pair<std::int64_t, std::uint32_t>;
-  EXPECT_EQ(found.size(), 3u);
-  EXPECT_EQ(found[key(0, 1)], largest + largest + beyond + hundredths{-2});
-  EXPECT_EQ(found[key(7, 1)], hundredths{5});
-  EXPECT_EQ(found[key(0, 2)],
-            hundredths{wide_integer{std::numeric_limits<std::int64_t>::min()} - 1});
+  columns.add(first + 7, 0, hundredths{5});
+  columns.add(first, 1, hundredths{std::numeric_limits<std::int64_t>::min()});
+  columns.add(first + 1, 1, hundredths{-1});
+  columns.add(first, 0, largest);  // the day's cell again, after others
+  const column_chart chart = columns.chart("T", {"a", "b"}, 8, "tasks");
+  ASSERT_EQ(chart.times.size(), 2u);
+  ASSERT_EQ(chart.columns.size(), 8u);
+  EXPECT_EQ(chart.times[0][0], largest + largest + largest + beyond + hundredths{-2});
+  EXPECT_EQ(chart.times[0][7], hundredths{5});
+  EXPECT_EQ(chart.times[1][0], hundredths{std::numeric_limits<std::int64_t>::min()});
+  EXPECT_EQ(chart.times[1][1], hundredths{-1});
 }
 
 TEST(chart_data, the_span_of_the_days_chooses_the_column) {
@@ -194,6 +195,19 @@ TEST(chart_data, columns_made_coarser_as_the_days_go_on_keep_every_amount) {
       for (const hundredths time : series) sum += time;
     }
     EXPECT_EQ(sum, hundredths{300 * (end - first)});
+    if (c.years == 10) {
+      // Each month holds its own days, those gathered while the columns were weeks too.
+      const auto one = static_cast<std::size_t>(
+          std::find(chart.series.begin(), chart.series.end(), "one") - chart.series.begin());
+      ASSERT_LT(one, chart.series.size());
+      for (std::size_t m = 0; m < chart.columns.size(); ++m) {
+        const int year = 1990 + static_cast<int>(m / 12);
+        const int month = 1 + static_cast<int>(m % 12);
+        const std::int64_t length =
+            days_from_civil(year + month / 12, month % 12 + 1, 1) - days_from_civil(year, month, 1);
+        EXPECT_EQ(chart.times[one][m], sec(static_cast<int>(length))) << chart.columns[m];
+      }
+    }
     if (c.years == 40) {
       // 1992 is a leap year: 366 days, one second each for "one".
       EXPECT_EQ(chart.columns[2], "1992");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -285,6 +286,104 @@ TEST(html_output, the_latest_366_days_are_shown_day_by_day_and_the_days_before_p
   EXPECT_TRUE(holds(page, month_sentence));
 }
 
+// The page of day blocks of generated tasks, with the latest day told ahead or not: each
+// day has `rows` tasks of a few programs, names that differ in case, so that the days of a
+// month meet under the match key, and times that vary from day to day.
+std::string page_of_generated_days(const std::vector<std::int64_t>& days, int rows, row_order order,
+                                   bool latest_told) {
+  captured_file file;
+  html_output out(file.get(), report_period{}, order);
+  out.report_start(report_kind::daily_tasks);
+  if (latest_told) {
+    std::int64_t latest = days.front();
+    for (const std::int64_t d : days) latest = std::max(latest, d);
+    out.latest_day_known(report_kind::daily_tasks, day_at(latest));
+  }
+  std::vector<std::string> programs;
+  std::vector<std::string> arguments;
+  for (int i = 0; i < rows; ++i) {
+    programs.push_back(i % 3 == 0 ? "CC" : i % 3 == 1 ? "cc" : "ed");
+    arguments.push_back("file" + std::to_string((i * 7) % (rows / 2 + 1)) + ".c");
+  }
+  std::uint64_t seed = 1988;
+  for (const std::int64_t days_count : days) {
+    const std::uint32_t day = day_at(days_count);
+    out.day_start(report_kind::daily_tasks, day);
+    std::vector<std::int64_t> seconds;
+    std::int64_t total = 0;
+    for (int i = 0; i < rows; ++i) {
+      seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+      seconds.push_back(static_cast<std::int64_t>((seed >> 33) % 5000));
+      total += seconds.back();
+    }
+    for (int i = 0; i < rows; ++i) {
+      const auto at = static_cast<std::size_t>(i);
+      // Run facts for some rows, so that they too go through the blocks held.
+      run_costs costs;
+      costs.failures = static_cast<std::uint32_t>(i % 2);
+      costs.failures_known = i % 3 != 0;
+      costs.user_hundredths = seconds[at] * 30;
+      costs.user_known = i % 5 != 0;
+      costs.max_rss_kib = static_cast<std::uint64_t>(seconds[at]) * 7;
+      costs.rss_known = i % 4 == 0;
+      out.entry(
+          report_kind::daily_tasks,
+          {programs[at].c_str(), arguments[at].c_str(), 1 + static_cast<std::uint32_t>(i % 4),
+           whole_seconds(seconds[at]),
+           total == 0 ? 0.0 : static_cast<double>(seconds[at]) * 100.0 / static_cast<double>(total),
+           costs});
+    }
+    out.day_end(report_kind::daily_tasks, day, whole_seconds(total));
+  }
+  out.report_end(report_kind::daily_tasks);
+  out.finish();
+  return file.text();
+}
+
+// A daily report whose latest day an earlier pass told settles each block as it ends; the
+// page is the one that holding the latest blocks back gives, whatever the days' shape.
+TEST(html_output, blocks_settled_as_they_end_give_the_page_of_blocks_held_back) {
+  const std::int64_t last = days_from_civil(2026, 12, 31);
+  auto run_of = [](std::int64_t first, std::int64_t end) {
+    std::vector<std::int64_t> days;
+    for (std::int64_t d = first; d < end; ++d) days.push_back(d);
+    return days;
+  };
+  struct shape {
+    const char* name;
+    std::vector<std::int64_t> days;
+    int rows;
+    row_order order;
+  };
+  std::vector<std::int64_t> back_and_forth = run_of(last - 900, last + 1);
+  for (std::int64_t d = last - 500; d < last - 300; ++d) back_and_forth.push_back(d);
+  back_and_forth.push_back(last - 2000);
+  // Far more blocks among the latest days than there are days, as a clock set back again
+  // and again gives them.
+  std::vector<std::int64_t> again_and_again;
+  for (int round = 0; round < 3; ++round) {
+    for (std::int64_t d = last - 365; d <= last; ++d) again_and_again.push_back(d);
+    again_and_again.push_back(last - 400 - round);
+  }
+  const std::vector<shape> shapes = {
+      {"366 days", run_of(last - 365, last + 1), 30, {row_sort::time, 0}},
+      {"367 days", run_of(last - 366, last + 1), 30, {row_sort::time, 0}},
+      {"three years, many rows", run_of(last - 1100, last + 1), 100, {row_sort::time, 0}},
+      {"three years, --top 5", run_of(last - 1100, last + 1), 40, {row_sort::time, 5}},
+      {"sorted by runs", run_of(last - 800, last + 1), 30, {row_sort::runs, 0}},
+      {"in the log's order", run_of(last - 800, last + 1), 30, {row_sort::classic, 0}},
+      {"dates that come back", back_and_forth, 30, {row_sort::time, 0}},
+      {"the latest days again and again", again_and_again, 30, {row_sort::time, 0}},
+  };
+  for (const shape& s : shapes) {
+    SCOPED_TRACE(s.name);
+    const std::string held = page_of_generated_days(s.days, s.rows, s.order, false);
+    const std::string settled = page_of_generated_days(s.days, s.rows, s.order, true);
+    EXPECT_TRUE(held == settled);
+    EXPECT_TRUE(holds(held, "<tbody>"));
+  }
+}
+
 // A day of `count` tasks t00, t01, ... whose whole seconds are given by `seconds_of`.
 template <typename seconds_function>
 std::string page_of_one_day(int count, seconds_function seconds_of) {
@@ -448,6 +547,53 @@ TEST(html_output, a_month_block_sorts_its_merged_rows_and_cuts_them_at_the_top) 
   EXPECT_TRUE(holds(top,
                     "<caption>Days in the order of the log; each day's programs by time, largest "
                     "first, ties by name; the first 1 and one row for the rest</caption>"));
+}
+
+// Takes the run facts of the entries replayed, for the recording's round trip.
+class costs_taken final : public report_output {
+ public:
+  std::vector<run_costs> costs;
+  void report_start(report_kind) override {}
+  void entry(report_kind, const report_entry& entry) override { costs.push_back(entry.costs); }
+  void other_entry(report_kind, const report_entry& sum, std::uint32_t) override {
+    costs.push_back(sum.costs);
+  }
+  void overall_end(report_kind, hundredths, bool, std::uint32_t, std::uint32_t) override {}
+  void day_start(report_kind, std::uint32_t) override {}
+  void day_end(report_kind, std::uint32_t, hundredths) override {}
+  void report_end(report_kind) override {}
+  void system_day(std::uint32_t, hundredths) override {}
+  void system_end(bool, std::uint32_t, hundredths, hundredths) override {}
+};
+
+// The recording keeps only the run facts that are known or not zero; each comes back as it
+// was, whichever of them a row has.
+TEST(html_output, run_facts_recorded_come_back_as_they_were) {
+  std::vector<run_costs> cases(5);
+  cases[1].failures_known = true;  // known, and none failed
+  cases[2] = {3, -250, 12, 48000, true, true, true, true};
+  cases[3] = {0,     std::numeric_limits<std::int64_t>::min(),
+              0,     std::numeric_limits<std::uint64_t>::max(),
+              false, true,
+              false, true};
+  cases[4] = {std::numeric_limits<std::uint32_t>::max(), 0, 7, 0, true, false, true, false};
+  std::string recorded;
+  html_recording recording(recorded);
+  recording.report_start(report_kind::daily_tasks);
+  recording.day_start(report_kind::daily_tasks, sample_day_1());
+  for (const run_costs& costs : cases) {
+    recording.entry(report_kind::daily_tasks, {"cc", "x.c", 1, whole_seconds(5), 50.0, costs});
+    recording.other_entry(report_kind::daily_tasks,
+                          {nullptr, nullptr, 2, whole_seconds(1), 1.0, costs}, 2);
+  }
+  recording.day_end(report_kind::daily_tasks, sample_day_1(), whole_seconds(10));
+  costs_taken taken;
+  replay_recording(recorded, taken);
+  ASSERT_EQ(taken.costs.size(), 2 * cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    EXPECT_TRUE(taken.costs[2 * i] == cases[i]) << i;
+    EXPECT_TRUE(taken.costs[2 * i + 1] == cases[i]) << i;
+  }
 }
 
 TEST(html_output, parts_made_apart_and_replayed_give_the_same_page) {

@@ -292,8 +292,8 @@ std::string counted_text(const parsed_run& run, bool task_keys) {
   std::snprintf(text, sizeof text, "%.*s %lld date %d %d %d day %u program %016llx %016llx %08x",
                 static_cast<int>(run.kept_program_name_length()), run.program_name,
                 static_cast<long long>(run.elapsed), run.start_reading.year,
-                run.start_reading.month, run.start_reading.day,
-                run.start_day, static_cast<unsigned long long>(run.keys.task.word[0]),
+                run.start_reading.month, run.start_reading.day, run.start_day,
+                static_cast<unsigned long long>(run.keys.task.word[0]),
                 static_cast<unsigned long long>(run.keys.task.word[1]), run.keys.program_hash);
   std::string line = text;
   if (task_keys) {

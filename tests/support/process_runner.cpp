@@ -59,6 +59,17 @@ bool needs_emulator(const std::string& program) {
   return own_machine >= 0 && elf_machine(program.c_str()) == own_machine;
 }
 
+// qemu-user adds a last line of its own to standard error when the program ends by a signal
+// whose default action dumps core ("qemu: uncaught target signal 3 (Quit) - core dumped"),
+// even where the core file size limit is zero; the program wrote none of it.
+void drop_emulator_signal_note(std::string& err) {
+  static const std::string note = "qemu: uncaught target signal ";
+  if (!err.ends_with('\n')) return;
+  const std::size_t line = err.rfind('\n', err.size() - 2);
+  const std::size_t start = line == std::string::npos ? 0 : line + 1;
+  if (err.compare(start, note.size(), note) == 0) err.erase(start);
+}
+
 void read_available(int fd, std::string& into, bool& open) {
   char buffer[65536];
   const ssize_t n = read(fd, buffer, sizeof buffer);
@@ -77,6 +88,13 @@ std::vector<std::string> program_words(const std::string& program) {
   std::vector<std::string> words;
   if (programs_emulated() && needs_emulator(program)) words = emulator_words();
   words.push_back(program);
+  return words;
+}
+
+std::vector<std::string> command_words(const std::string& program,
+                                       const std::vector<std::string>& arguments) {
+  std::vector<std::string> words = program_words(program);
+  words.insert(words.end(), arguments.begin(), arguments.end());
   return words;
 }
 
@@ -111,10 +129,10 @@ running_process::running_process(const std::string& program,
 running_process::running_process(const std::string& program, const std::string& argv0,
                                  const std::vector<std::string>& arguments,
                                  const process_options& options, bool own_group)
-    : own_group_(own_group) {
+    : own_group_(own_group), emulated_(programs_emulated() && needs_emulator(program)) {
   // Worked out before the fork, so that the child only sets up and starts.
   std::vector<std::string> words;
-  if (programs_emulated() && needs_emulator(program)) {
+  if (emulated_) {
     // qemu-user takes the program's argv[0] with -0.
     words = emulator_words();
     words.insert(words.end(), {"-0", argv0});
@@ -217,5 +235,6 @@ process_result running_process::wait() {
   remove_fake_clock_names(pid_);
   result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   if (WIFSIGNALED(status)) result.end_signal = WTERMSIG(status);
+  if (emulated_ && result.end_signal != 0) drop_emulator_signal_note(result.err);
   return result;
 }

@@ -37,6 +37,11 @@ bool programs_emulated();
 /// the target of a cross build; for a command that starts it in turn (setpriv, say).
 std::vector<std::string> program_words(const std::string& program);
 
+/// The words that run a program with its arguments: program_words() and then the arguments,
+/// for a command that starts it in turn (timeout, a shell's "$@").
+std::vector<std::string> command_words(const std::string& program,
+                                       const std::vector<std::string>& arguments);
+
 /// The same words quoted for sh, for a shell command line.
 std::string shell_words(const std::string& program);
 
@@ -69,12 +74,14 @@ class running_process {
   pid_t pid() const { return pid_; }
   /// Sends a signal to every process of its group, as a console interrupt does.
   void signal_group(int signal) const;
-  /// Collects its output until it ends, and waits for it.
+  /// Collects its output until it ends, and waits for it. Of a program started through an
+  /// emulator, the emulator's own note on a signal that ended it is not part of its output.
   process_result wait();
 
  private:
   pid_t pid_ = -1;
   bool own_group_ = false;
+  bool emulated_ = false;
   bool waited_ = false;
   int out_fd_ = -1;
   int err_fd_ = -1;
