@@ -72,20 +72,37 @@ char* put_wide_unsigned(char* out, wide_unsigned value) {
 
 namespace {
 
+// A minutes, seconds or hundredths field of a duration as "%2.2d": a zero before a single
+// digit, after the sign. to_chars, inlined here, takes half the time of put_two_digits'
+// call for these fields (bench/README.md, put_duration).
+inline char* put_duration_field(char* out, int value) {
+  if (value > -10 && value < 10) {
+    if (value < 0) *out++ = '-';
+    *out++ = '0';
+    return std::to_chars(out, out + 12, value < 0 ? -value : value).ptr;
+  }
+  return std::to_chars(out, out + 12, value).ptr;
+}
+
 // The fields of a duration in integers of the width the time needs: every time a log can
 // give fits in 64 bits, whose divisions by constants are multiplications.
 template <typename integer>
 char* put_duration_fields(char* out, integer count) {
   const integer hours = count / 360000;
   if (hours < 0) *out++ = '-';
-  out = put_wide_unsigned(out, static_cast<wide_unsigned>(hours < 0 ? -hours : hours));
+  if constexpr (sizeof(integer) <= sizeof(unsigned long long)) {
+    // The common case goes straight to to_chars, without the test for a wider number.
+    out = put_unsigned(out, static_cast<unsigned long long>(hours < 0 ? -hours : hours));
+  } else {
+    out = put_wide_unsigned(out, static_cast<wide_unsigned>(hours < 0 ? -hours : hours));
+  }
   *out++ = ':';
-  out = put_two_digits(out, static_cast<int>(count % 360000 / 6000));
+  out = put_duration_field(out, static_cast<int>(count % 360000 / 6000));
   *out++ = ':';
-  out = put_two_digits(out, static_cast<int>(count % 6000 / 100));
+  out = put_duration_field(out, static_cast<int>(count % 6000 / 100));
   *out++ = '.';
   const auto cents = static_cast<int>(count % 100);
-  return put_two_digits(out, cents < 0 ? cents + 100 : cents);
+  return put_duration_field(out, cents < 0 ? cents + 100 : cents);
 }
 
 bool fits_64_bits(wide_integer count) {
