@@ -132,6 +132,31 @@ std::string joined(const std::vector<std::string>& lines) {
   return text;
 }
 
+// The daily program report of a log that grew from `lines` to `grown` after its program
+// table was built, so that the table lacks the programs logged later; expects every threaded
+// setting to give the report on one thread, and gives that.
+report_result grown_log_same_on_threads(const temp_dir& directory, const std::string& path,
+                                        const std::vector<std::string>& lines,
+                                        const std::vector<std::string>& grown) {
+  const auto outcome_on = [&](const reading_settings& settings) {
+    directory.write("WEXO.UTG", joined(lines));
+    const auto programs = std::make_unique<program_table>();
+    master_log_reader log(path, settings);
+    build_program_table(log, *programs);
+    directory.write("WEXO.UTG", joined(grown));
+    return daily_report(daily::programs, path, settings, {}, programs.get());
+  };
+  const report_result alone = outcome_on(one_thread);
+  for (const reading_settings& settings : threaded) {
+    SCOPED_TRACE(std::to_string(settings.threads) + " threads, chunks of " +
+                 std::to_string(settings.chunk_size));
+    const report_result counted = outcome_on(settings);
+    EXPECT_EQ(counted.failure, alone.failure);
+    EXPECT_EQ(counted.text, alone.text);
+  }
+  return alone;
+}
+
 TEST(daily_reports_on_threads, every_day_block_is_the_block_of_one_thread) {
   const temp_dir directory;
   const std::string path = directory.write("WEXO.UTG", joined(sample_lines()));
@@ -207,23 +232,8 @@ TEST(daily_reports_on_threads, a_program_the_log_gains_after_the_build_is_counte
       grown.push_back(run_on(251 + i / 20, i, i % 7 ? "cc" : "AAA", ""));
     if (invalid_later) grown.push_back("junk\n");
 
-    const auto outcome_on = [&](const reading_settings& settings) {
-      directory.write("WEXO.UTG", joined(lines));
-      const auto programs = std::make_unique<program_table>();
-      master_log_reader log(path, settings);
-      build_program_table(log, *programs);
-      directory.write("WEXO.UTG", joined(grown));
-      return daily_report(daily::programs, path, settings, {}, programs.get());
-    };
-    const report_result alone = outcome_on(one_thread);
+    const report_result alone = grown_log_same_on_threads(directory, path, lines, grown);
     EXPECT_NE(alone.text.find("\tAAA      was run 1 time"), std::string::npos);
-    for (const reading_settings& settings : threaded) {
-      SCOPED_TRACE(std::to_string(settings.threads) + " threads, chunks of " +
-                   std::to_string(settings.chunk_size));
-      const report_result counted = outcome_on(settings);
-      EXPECT_EQ(counted.failure, alone.failure);
-      EXPECT_EQ(counted.text, alone.text);
-    }
   }
 }
 
@@ -275,23 +285,8 @@ TEST(days_on_threads, a_run_logged_after_the_next_days_runs_counts_in_its_date) 
   std::vector<std::string> grown = lines;
   for (int i = 0; i < 40; ++i) grown.push_back(run_on(260 + i / 10, i, i % 3 ? "cc" : "AAA", ""));
   grown.push_back(run_on(261, 1439, "AAA", "late"));
-  const auto outcome_on = [&](const reading_settings& settings) {
-    directory.write("WEXO.UTG", joined(lines));
-    const auto programs = std::make_unique<program_table>();
-    master_log_reader log(path, settings);
-    build_program_table(log, *programs);
-    directory.write("WEXO.UTG", joined(grown));
-    return daily_report(daily::programs, path, settings, {}, programs.get());
-  };
-  const report_result alone = outcome_on(one_thread);
+  const report_result alone = grown_log_same_on_threads(directory, path, lines, grown);
   EXPECT_NE(alone.text.find("\tAAA      was run 4 times"), std::string::npos);
-  for (const reading_settings& settings : threaded) {
-    SCOPED_TRACE(std::to_string(settings.threads) + " threads, chunks of " +
-                 std::to_string(settings.chunk_size));
-    const report_result counted = outcome_on(settings);
-    EXPECT_EQ(counted.failure, alone.failure);
-    EXPECT_EQ(counted.text, alone.text);
-  }
 }
 
 }  // namespace
