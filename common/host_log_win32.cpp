@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/host.h"
+#include "common/host_win32_text.h"
 
 namespace host {
 
@@ -139,13 +140,7 @@ std::string reason_of(DWORD error) {
     case ERROR_FILE_TOO_LARGE: return std::strerror(EFBIG);
     default: break;
   }
-  char text[512] = "";
-  const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                      nullptr, error, 0, text, sizeof text, nullptr);
-  std::string description(text, length);
-  description.erase(description.find_last_not_of(" \t\r\n") + 1);
-  if (description.empty()) description = "Windows error " + std::to_string(error);
-  return description;
+  return windows_error_text(error);
 }
 
 // Cuts the file at the path back to `size` bytes, through a handle of its own (the log's

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/host.h"
+#include "common/host_win32_text.h"
 
 namespace host {
 
@@ -250,10 +251,14 @@ bool is_command_path(const std::string&) { return false; }
 
 std::string describe_error(int error_kind) {
   if (error_kind < windows_error_base) return std::strerror(error_kind);
-  const DWORD error = static_cast<DWORD>(error_kind - windows_error_base);
+  return windows_error_text(static_cast<DWORD>(error_kind - windows_error_base));
+}
+
+std::string windows_error_text(unsigned long error) {
   char text[512] = "";
-  const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                      nullptr, error, 0, text, sizeof text, nullptr);
+  const DWORD length =
+      FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                     static_cast<DWORD>(error), 0, text, sizeof text, nullptr);
   std::string description(text, length);
   description.erase(description.find_last_not_of(" \t\r\n") + 1);
   if (description.empty()) description = "Windows error " + std::to_string(error);
