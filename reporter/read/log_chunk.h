@@ -8,6 +8,7 @@
 #include <mutex>
 #include <vector>
 
+#include "reporter/read/default_init_allocator.h"
 #include "reporter/read/log_stream.h"
 #include "reporter/read/parsed_run.h"
 
@@ -20,6 +21,10 @@ struct parse_rules {
   /// An invalid line is counted and passed over; else it ends the parse.
   bool skip_invalid = false;
 };
+
+/// The runs parsed from a chunk. A run's fields that its pass did not ask for are never
+/// written, so they are not zeroed first either.
+using chunk_runs = std::vector<parsed_run, default_init_allocator<parsed_run>>;
 
 /// A piece of the master log that ends where a line begins: whole lines, then the bytes
 /// that the next chunk takes again, then room_after_line zero bytes for the scanners. Its
@@ -38,7 +43,7 @@ struct log_chunk {
 
   // What the parse found: the runs that the period selects, in log order, the valid lines
   // before the first invalid one or the end, and the span of the runs' start days.
-  std::vector<parsed_run> runs;
+  chunk_runs runs;
   std::vector<run_facts> facts;  ///< what the runs' facts point to, in a pass that reads them
   std::uint32_t lines = 0;
   bool invalid = false;  ///< the parse stopped at a line that is not a run record
@@ -77,12 +82,16 @@ class chunk_planner {
     in_line_ = false;
   }
   /// Finds where the next chunk ends. Where the whole chunk lies in the file, the window of
-  /// bytes before its planned end tells where its last line ends, and the parse reads it;
-  /// otherwise it is read here whole.
-  void plan(log_chunk& into);
+  /// bytes before its planned end tells where its last line ends, and the parse reads it,
+  /// or with `load_now` its bytes are read here with the window, in one read; otherwise it
+  /// is read here whole. The chunk's lines are the same either way.
+  void plan(log_chunk& into, bool load_now = false);
 
-  /// Reads the bytes of a chunk that plan left to the parse, then parses it.
+  /// Reads the bytes of a chunk that plan left to the parse, then parses it into its runs.
   static void parse(std::FILE* file, log_chunk& chunk, const parse_rules& rules);
+  /// Reads the bytes of a chunk that plan left to the parse; a chunk whose bytes are in
+  /// place is left as it is.
+  static void load(std::FILE* file, log_chunk& chunk);
 
  private:
   void read_whole(log_chunk& into);

@@ -90,7 +90,7 @@ void master_log_reader::read_ahead() {
     // Batches held elsewhere take every chunk: one more is made rather than wait for them.
     if (chunk == nullptr && in_flight_.empty()) chunk = ring_->make();
     if (chunk == nullptr) return;
-    planner_.plan(*chunk);
+    planner_.plan(*chunk, !pass_threaded_);
     read_end_ = chunk->last;
     start_parse(*chunk);
   }
@@ -139,17 +139,38 @@ void master_log_reader::count_skipped_lines(const log_chunk& chunk) {
   if (skipped_lines_ > most_skipped_lines_) most_skipped_lines_ = skipped_lines_;
 }
 
+// The next chunk of the pass, planned and taken out of the flights, its parse not yet
+// waited for; null once the pass is over.
+master_log_reader::in_flight* master_log_reader::take_planned(in_flight& into) {
+  if (pass_over_) return nullptr;
+  read_ahead();
+  if (in_flight_.empty()) {
+    pass_over_ = true;
+    return nullptr;
+  }
+  into = std::move(in_flight_.front());
+  in_flight_.pop_front();
+  return &into;
+}
+
+// A chunk parsed counts for the lines and days of the pass; its failure, if any, comes once
+// its runs are handed out.
+master_log_reader::failure master_log_reader::account(const log_chunk& chunk) {
+  line_count_ += chunk.lines;
+  count_skipped_lines(chunk);
+  first_day_ = min_day(first_day_, chunk.first_day);
+  last_day_ = max_day(last_day_, chunk.last_day);
+  if (chunk.last) pass_over_ = true;
+  return chunk.invalid  ? failure::invalid_line
+         : chunk.failed ? failure::read_failed
+                        : failure::none;
+}
+
 bool master_log_reader::next(run_batch& batch) {
   batch = run_batch{};
   if (pending_failure_ != failure::none) fail(pending_failure_);
-  while (!pass_over_) {
-    read_ahead();
-    if (in_flight_.empty()) {
-      pass_over_ = true;
-      break;
-    }
-    in_flight flight = std::move(in_flight_.front());
-    in_flight_.pop_front();
+  in_flight flight;
+  while (take_planned(flight) != nullptr) {
     try {
       finish_parse(flight);
     } catch (...) {
@@ -158,14 +179,7 @@ bool master_log_reader::next(run_batch& batch) {
     }
     log_chunk& chunk = *flight.chunk;
     const std::uint32_t first_line = line_count_ + 1;
-    line_count_ += chunk.lines;
-    count_skipped_lines(chunk);
-    first_day_ = min_day(first_day_, chunk.first_day);
-    last_day_ = max_day(last_day_, chunk.last_day);
-    if (chunk.last) pass_over_ = true;
-    const failure found = chunk.invalid  ? failure::invalid_line
-                          : chunk.failed ? failure::read_failed
-                                         : failure::none;
+    const failure found = account(chunk);
     // The runs before a failure are handed out first; the failure comes with the next call.
     if (!chunk.runs.empty()) {
       batch = run_batch(*ring_, chunk, first_line);
@@ -176,4 +190,9 @@ bool master_log_reader::next(run_batch& batch) {
     if (found != failure::none) fail(found);
   }
   return false;
+}
+
+void master_log_reader::give_back_and_end(log_chunk* chunk) {
+  ring_->give_back(chunk);
+  pass_over_ = true;
 }

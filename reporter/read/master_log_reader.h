@@ -9,6 +9,7 @@
 #include <string>
 
 #include "reporter/read/log_chunk.h"
+#include "reporter/read/parse_loop.h"
 #include "reporter/read/parsed_run.h"
 #include "reporter/read/period.h"
 #include "reporter/read/reading_settings.h"
@@ -17,7 +18,8 @@
 
 /// The master log, read pass by pass in chunks and handed out as ordered batches of parsed
 /// runs. The chunks are parsed on a pool of threads while the caller takes the batches of
-/// those before; with one thread the caller reads and parses them itself, by the same code.
+/// those before; with one thread the caller reads and parses them itself, by the same code,
+/// and each_run hands the runs on as they are parsed rather than kept in a batch.
 /// The batches, their order, the line numbers and the errors are the same for every count of
 /// threads and size of chunk. It keeps the smallest and largest start day of every run handed
 /// out over all its passes, and closes itself when destroyed. The reader knows nothing of
@@ -46,6 +48,12 @@ class master_log_reader {
   /// A line that is not a valid run record, or a failed read, throws fatal_error once every
   /// run before it has been handed out, and ends the pass: the next calls give false.
   bool next(run_batch& batch);
+  /// Hands every run of the rest of the pass to `visit`, in log order, and throws as next
+  /// does once every run before the failure has been visited. On threads the runs come from
+  /// batches; on the calling thread alone each goes to `visit` as soon as it is parsed, by
+  /// the same parse loop, and what it points to stays valid during the visit only.
+  template <typename visit_run>
+  void each_run(visit_run& visit);
   /// Ends the pass; the batches still held stay valid until they are dropped.
   void close();
 
@@ -84,6 +92,9 @@ class master_log_reader {
   enum class failure { none, invalid_line, read_failed };
   [[noreturn]] void fail(failure what);
   void count_skipped_lines(const log_chunk& chunk);
+  in_flight* take_planned(in_flight& into);
+  failure account(const log_chunk& chunk);
+  void give_back_and_end(log_chunk* chunk);
 
   std::string path_;
   reading_settings settings_;
@@ -114,12 +125,39 @@ template <typename visit_run>
   for (const parsed_run& run : batch.runs()) visit(run);
 }
 
+template <typename visit_run>
+void master_log_reader::each_run(visit_run& visit) {
+  if (pass_threaded_) {
+    run_batch batch;
+    while (next(batch)) visit_runs(batch, visit);
+    return;
+  }
+  if (pending_failure_ != failure::none) fail(pending_failure_);
+  in_flight flight;
+  while (take_planned(flight) != nullptr) {
+    log_chunk& chunk = *flight.chunk;
+    try {
+      // No thread parses this pass, so the parse is this thread's to take.
+      flight.chunk->take_parse(flight.ticket);
+      chunk_planner::load(file_, chunk);
+      parse_loop::visit_sink<visit_run> sink(visit);
+      chunk.runs.clear();
+      parse_loop::parse_chunk(chunk, rules_, sink);
+    } catch (...) {
+      give_back_and_end(&chunk);
+      throw;
+    }
+    const failure found = account(chunk);
+    ring_->give_back(&chunk);
+    if (found != failure::none) fail(found);
+  }
+}
+
 /// One pass over the master log that hands each run the period selects to `visit`, in log
 /// order; a failure comes after every run before it.
 template <typename visit_run>
 void read_runs(master_log_reader& log, const pass_needs& needs, visit_run&& visit) {
   log.open(needs);
-  run_batch batch;
-  while (log.next(batch)) visit_runs(batch, visit);
+  log.each_run(visit);
   log.close();
 }

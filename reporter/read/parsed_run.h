@@ -26,7 +26,9 @@ struct pass_needs {
 /// The fields stay in the line and hold no zero byte: as the reports' rule ends them, and
 /// not yet cut to what the tables keep (kept_..._length), or whole with
 /// pass_needs::whole_fields. 16 bytes may be read from the start of each, and 15 past its
-/// end. What the pass did not ask for (pass_needs) is left empty.
+/// end. What the pass did not ask for (pass_needs) is not written and must not be read: the
+/// argument string and the task key's other words in a program pass, the end reading
+/// without readings.
 struct parsed_run {
   run_keys keys;
   std::int64_t elapsed;  ///< in hundredths of a second

@@ -342,20 +342,18 @@ void count_days_alone(master_log_reader& log, day_counter& days, report_output& 
       days.end_alone(block.slot, block.day, out);
     }
   };
-  try {
-    run_batch batch;
-    while (log.next(batch)) {
-      for (const parsed_run& run : batch.runs()) {
-        if (last.none || !last.holds(run)) {
-          last.take(run);
-          const day_window::placement placed = window.place(run.start_day);
-          write_completed();
-          if (placed.opened) days.start_alone(placed.slot);
-          slot = placed.slot;
-        }
-        days.add_alone(slot, run);
-      }
+  const auto add = [&](const parsed_run& run) {
+    if (last.none || !last.holds(run)) {
+      last.take(run);
+      const day_window::placement placed = window.place(run.start_day);
+      write_completed();
+      if (placed.opened) days.start_alone(placed.slot);
+      slot = placed.slot;
     }
+    days.add_alone(slot, run);
+  };
+  try {
+    log.each_run(add);
   } catch (...) {
     window.stop();
     write_completed();
