@@ -87,14 +87,18 @@ class visit_sink {
 /// Parses the chunk's lines into `sink`. The chunk's fields are read into locals first: the
 /// zero bytes written into the lines might otherwise be taken to change them. The loop is
 /// compiled for each kind of pass and sink, with the scans, the key building and a visit
-/// inlined, whose calls would cost as much as the work.
-template <bool readings, bool task_keys, typename run_sink>
+/// inlined, whose calls would cost as much as the work. A plain pass (plain_pass) is compiled
+/// without the steps that only passing over invalid lines, whole fields and run facts take.
+template <bool readings, bool task_keys, bool plain, typename run_sink>
 [[gnu::flatten]] void parse_lines(log_chunk& c, const parse_rules& rules, run_sink& sink) {
   char* const bytes = c.bytes.get();
   const std::size_t lines_end = c.lines_end;
   const std::size_t filled = c.filled;
   const bool last = c.last;
   const pass_needs needs = rules.needs;
+  const bool skip_invalid = !plain && rules.skip_invalid;
+  const bool whole_fields = !plain && needs.whole_fields;
+  const bool facts = !plain && needs.facts;
   start_days days;
   std::uint32_t lines = 0;
   std::uint32_t first_day = 0xffffffffu;
@@ -120,27 +124,29 @@ template <bool readings, bool task_keys, typename run_sink>
         readings ? scan_run_record(line, parts) : scan_run_record_to_count(line, parts, task_keys);
     // The whole fields are looked for while the line still ends in its zero byte.
     whole_record_fields whole;
-    if (valid && needs.whole_fields) whole = find_whole_fields(line, parts);
+    if (whole_fields && valid) whole = find_whole_fields(line, parts);
     line[cut.text] = after;
-    if (!valid && !rules.skip_invalid) {
+    if (!valid && !skip_invalid) {
       invalid = true;
       break;
     }
     ++lines;
     at += cut.consumed;
-    // A piece has no line end: the line of the file goes on after it.
-    const bool line_goes_on = cut.consumed == cut.text;
-    const bool was_line_invalid = line_invalid;
-    const bool was_carried = in_carried_line;
-    line_invalid = line_goes_on && (line_invalid || !valid);
-    in_carried_line = in_carried_line && line_goes_on;
-    ended_in_line = line_goes_on;
-    if (!valid) {
-      if (!was_line_invalid) {
-        ++invalid_lines;
-        carried_line_invalid = carried_line_invalid || was_carried;
+    if constexpr (!plain) {
+      // A piece has no line end: the line of the file goes on after it.
+      const bool line_goes_on = cut.consumed == cut.text;
+      const bool was_line_invalid = line_invalid;
+      const bool was_carried = in_carried_line;
+      line_invalid = line_goes_on && (line_invalid || !valid);
+      in_carried_line = in_carried_line && line_goes_on;
+      ended_in_line = line_goes_on;
+      if (!valid) {
+        if (!was_line_invalid) {
+          ++invalid_lines;
+          carried_line_invalid = carried_line_invalid || was_carried;
+        }
+        continue;
       }
-      continue;
     }
     const std::uint32_t start_day = days.of(parts.start_reading);
     const auto signed_day = static_cast<std::int32_t>(start_day);
@@ -149,13 +155,13 @@ template <bool readings, bool task_keys, typename run_sink>
     last_day = start_day > last_day ? start_day : last_day;
     parsed_run& run = sink.place();
     fill_run<readings, task_keys>(run, parts, start_day);
-    if (needs.whole_fields) {
+    if (whole_fields) {
       run.program_name = whole.program_name.data();
       run.program_name_length = static_cast<std::uint32_t>(whole.program_name.size());
       run.argument_string = whole.argument_string.data();
       run.argument_length = static_cast<std::uint32_t>(whole.argument_string.size());
     }
-    if (needs.facts) {
+    if (facts) {
       const std::optional<found_run_facts> found = find_run_facts(
           std::string_view(line, cut.text), static_cast<std::size_t>(parts.argument_string - line));
       if (found) run.facts = sink.keep(found->facts);
@@ -173,16 +179,31 @@ template <bool readings, bool task_keys, typename run_sink>
   c.last_day = last_day;
 }
 
+/// True for a pass that stops at the first invalid line and reads neither the whole fields
+/// nor the run facts, as most passes do.
+inline bool plain_pass(const parse_rules& rules) {
+  return !rules.skip_invalid && !rules.needs.whole_fields && !rules.needs.facts;
+}
+
 /// The parse loop compiled for what the pass needs.
 template <typename run_sink>
 void parse_chunk(log_chunk& c, const parse_rules& rules, run_sink& sink) {
   const pass_needs& needs = rules.needs;
+  const bool plain = plain_pass(rules);
   if (needs.readings) {
-    needs.task_keys ? parse_lines<true, true>(c, rules, sink)
-                    : parse_lines<true, false>(c, rules, sink);
+    if (needs.task_keys) {
+      plain ? parse_lines<true, true, true>(c, rules, sink)
+            : parse_lines<true, true, false>(c, rules, sink);
+    } else {
+      plain ? parse_lines<true, false, true>(c, rules, sink)
+            : parse_lines<true, false, false>(c, rules, sink);
+    }
+  } else if (needs.task_keys) {
+    plain ? parse_lines<false, true, true>(c, rules, sink)
+          : parse_lines<false, true, false>(c, rules, sink);
   } else {
-    needs.task_keys ? parse_lines<false, true>(c, rules, sink)
-                    : parse_lines<false, false>(c, rules, sink);
+    plain ? parse_lines<false, false, true>(c, rules, sink)
+          : parse_lines<false, false, false>(c, rules, sink);
   }
 }
 
