@@ -190,14 +190,10 @@ template <typename run_sink>
 void parse_chunk(log_chunk& c, const parse_rules& rules, run_sink& sink) {
   const pass_needs& needs = rules.needs;
   const bool plain = plain_pass(rules);
+  // Only the records read both readings, and they read the whole fields too.
   if (needs.readings) {
-    if (needs.task_keys) {
-      plain ? parse_lines<true, true, true>(c, rules, sink)
-            : parse_lines<true, true, false>(c, rules, sink);
-    } else {
-      plain ? parse_lines<true, false, true>(c, rules, sink)
-            : parse_lines<true, false, false>(c, rules, sink);
-    }
+    needs.task_keys ? parse_lines<true, true, false>(c, rules, sink)
+                    : parse_lines<true, false, false>(c, rules, sink);
   } else if (needs.task_keys) {
     plain ? parse_lines<false, true, true>(c, rules, sink)
           : parse_lines<false, true, false>(c, rules, sink);
