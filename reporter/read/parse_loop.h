@@ -87,18 +87,20 @@ class visit_sink {
 /// Parses the chunk's lines into `sink`. The chunk's fields are read into locals first: the
 /// zero bytes written into the lines might otherwise be taken to change them. The loop is
 /// compiled for each kind of pass and sink, with the scans, the key building and a visit
-/// inlined, whose calls would cost as much as the work. A plain pass (plain_pass) is compiled
-/// without the steps that only passing over invalid lines, whole fields and run facts take.
-template <bool readings, bool task_keys, bool plain, typename run_sink>
+/// inlined, whose calls would cost as much as the work. It is compiled without the counting
+/// of invalid lines for a pass that stops at the first (not `skipping`), and without the
+/// search for the whole fields and the run facts for a pass that reads neither (not
+/// `extras`).
+template <bool readings, bool task_keys, bool skipping, bool extras, typename run_sink>
 [[gnu::flatten]] void parse_lines(log_chunk& c, const parse_rules& rules, run_sink& sink) {
   char* const bytes = c.bytes.get();
   const std::size_t lines_end = c.lines_end;
   const std::size_t filled = c.filled;
   const bool last = c.last;
   const pass_needs needs = rules.needs;
-  const bool skip_invalid = !plain && rules.skip_invalid;
-  const bool whole_fields = !plain && needs.whole_fields;
-  const bool facts = !plain && needs.facts;
+  const bool skip_invalid = skipping && rules.skip_invalid;
+  const bool whole_fields = extras && needs.whole_fields;
+  const bool facts = extras && needs.facts;
   start_days days;
   std::uint32_t lines = 0;
   std::uint32_t first_day = 0xffffffffu;
@@ -132,7 +134,7 @@ template <bool readings, bool task_keys, bool plain, typename run_sink>
     }
     ++lines;
     at += cut.consumed;
-    if constexpr (!plain) {
+    if constexpr (skipping) {
       // A piece has no line end: the line of the file goes on after it.
       const bool line_goes_on = cut.consumed == cut.text;
       const bool was_line_invalid = line_invalid;
@@ -179,27 +181,29 @@ template <bool readings, bool task_keys, bool plain, typename run_sink>
   c.last_day = last_day;
 }
 
-/// True for a pass that stops at the first invalid line and reads neither the whole fields
-/// nor the run facts, as most passes do.
-inline bool plain_pass(const parse_rules& rules) {
-  return !rules.skip_invalid && !rules.needs.whole_fields && !rules.needs.facts;
+/// The parse loop compiled for what the pass needs.
+template <bool readings, bool task_keys, typename run_sink>
+void parse_chunk_with_keys(log_chunk& c, const parse_rules& rules, run_sink& sink) {
+  const bool extras = rules.needs.whole_fields || rules.needs.facts;
+  if (rules.skip_invalid) {
+    parse_lines<readings, task_keys, true, true>(c, rules, sink);
+  } else if (extras || readings) {
+    // Only the records read both readings, and they read the whole fields too.
+    parse_lines<readings, task_keys, false, true>(c, rules, sink);
+  } else {
+    parse_lines<readings, task_keys, false, false>(c, rules, sink);
+  }
 }
 
-/// The parse loop compiled for what the pass needs.
 template <typename run_sink>
 void parse_chunk(log_chunk& c, const parse_rules& rules, run_sink& sink) {
   const pass_needs& needs = rules.needs;
-  const bool plain = plain_pass(rules);
-  // Only the records read both readings, and they read the whole fields too.
   if (needs.readings) {
-    needs.task_keys ? parse_lines<true, true, false>(c, rules, sink)
-                    : parse_lines<true, false, false>(c, rules, sink);
-  } else if (needs.task_keys) {
-    plain ? parse_lines<false, true, true>(c, rules, sink)
-          : parse_lines<false, true, false>(c, rules, sink);
+    needs.task_keys ? parse_chunk_with_keys<true, true>(c, rules, sink)
+                    : parse_chunk_with_keys<true, false>(c, rules, sink);
   } else {
-    plain ? parse_lines<false, false, true>(c, rules, sink)
-          : parse_lines<false, false, false>(c, rules, sink);
+    needs.task_keys ? parse_chunk_with_keys<false, true>(c, rules, sink)
+                    : parse_chunk_with_keys<false, false>(c, rules, sink);
   }
 }
 
