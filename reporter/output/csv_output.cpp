@@ -1,5 +1,6 @@
 #include "reporter/output/csv_output.h"
 
+#include <cstring>
 #include <string>
 
 #include "reporter/output/export_text.h"
@@ -26,35 +27,54 @@ std::unique_ptr<report_output> csv_output::output_apart(std::string& into) const
 
 void csv_output::write_made_apart(const std::string& text) {
   write_header();
-  out_.write(text);
+  row_output::write_made_apart(text);
 }
 
+namespace {
+
+// Room for a row's commas and numbers; its texts take longest_csv_field each.
+constexpr std::size_t longest_row_frame =
+    64 + longest_seconds + longest_fixed3 + 2 * longest_hundredths + 3 * 24;
+
+std::size_t text_size(const char* text) { return text != nullptr ? std::strlen(text) : 0; }
+
+}  // namespace
+
 void csv_output::row(const export_row& row) {
-  std::string& line = line_;
-  line.assign(row.report);
-  line += ',';
-  if (row.date != nullptr) line += row.date;
-  line += ',';
-  if (row.program != nullptr) append_csv_field(line, row.program);
-  line += ',';
-  if (row.arguments != nullptr) append_csv_field(line, row.arguments);
-  line += ',';
-  if (row.runs) line += std::to_string(*row.runs);
-  line += ',';
-  line += format_seconds(row.time);
-  line += ',';
-  if (row.share) append_fixed(line, *row.share, 3);
+  const std::size_t report_size = std::strlen(row.report);
+  const std::size_t date_size = text_size(row.date);
+  const std::size_t program_size = text_size(row.program);
+  const std::size_t arguments_size = text_size(row.arguments);
+  char* out = out_.room(longest_row_frame + report_size + date_size +
+                        longest_csv_field(program_size) + longest_csv_field(arguments_size));
+  std::memcpy(out, row.report, report_size);
+  out += report_size;
+  *out++ = ',';
+  if (row.date != nullptr) {
+    std::memcpy(out, row.date, date_size);
+    out += date_size;
+  }
+  *out++ = ',';
+  if (row.program != nullptr) out = put_csv_field(out, row.program, program_size);
+  *out++ = ',';
+  if (row.arguments != nullptr) out = put_csv_field(out, row.arguments, arguments_size);
+  *out++ = ',';
+  if (row.runs) out = put_unsigned(out, *row.runs);
+  *out++ = ',';
+  out = put_seconds(out, row.time);
+  *out++ = ',';
+  if (row.share) out = put_fixed3(out, *row.share);
   // The costs, each empty where no run gave it.
   const run_costs none;
   const run_costs& costs = row.costs != nullptr ? *row.costs : none;
-  line += ',';
-  if (costs.failures_known) line += std::to_string(costs.failures);
-  line += ',';
-  if (costs.user_known) append_hundredths(line, costs.user_hundredths);
-  line += ',';
-  if (costs.system_known) append_hundredths(line, costs.system_hundredths);
-  line += ',';
-  if (costs.rss_known) line += std::to_string(costs.max_rss_kib);
-  line += '\n';
-  out_.write(line);
+  *out++ = ',';
+  if (costs.failures_known) out = put_unsigned(out, costs.failures);
+  *out++ = ',';
+  if (costs.user_known) out = put_hundredths(out, costs.user_hundredths);
+  *out++ = ',';
+  if (costs.system_known) out = put_hundredths(out, costs.system_hundredths);
+  *out++ = ',';
+  if (costs.rss_known) out = put_unsigned(out, costs.max_rss_kib);
+  *out++ = '\n';
+  out_.keep(out);
 }

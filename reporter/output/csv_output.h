@@ -10,7 +10,7 @@
 /// then a line for each row. Lines end in LF alone; see csv_output.cpp.
 class csv_output : public row_output {
  public:
-  explicit csv_output(std::FILE* out) : out_(out) {}
+  explicit csv_output(std::FILE* out) : row_output(out) {}
 
   void report_start(report_kind kind) override;
   /// Rows need nothing between them, so a daily report's day blocks are made apart too.
@@ -25,9 +25,7 @@ class csv_output : public row_output {
 
   // A part made apart gathers its lines and writes no header: the output it is written
   // into writes the header before it, where no report wrote one yet.
-  explicit csv_output(std::string& into) : out_(into), header_written_(true) {}
+  explicit csv_output(std::string& into) : row_output(into), header_written_(true) {}
 
-  line_sink out_;
-  std::string line_;  ///< the row being written, kept for its room
   bool header_written_ = false;
 };

@@ -1,5 +1,8 @@
 #include "reporter/output/json_output.h"
 
+#include <charconv>
+#include <cmath>
+#include <cstring>
 #include <string>
 
 #include "reporter/output/export_text.h"
@@ -7,57 +10,66 @@
 
 namespace {
 
-void append_text_field(std::string& out, const char* text) {
-  if (text == nullptr) {
-    out += "null";
-  } else {
-    append_json_string(out, text);
-  }
+// Room for a row's keys, punctuation and numbers; its texts take longest_json_string each.
+constexpr std::size_t longest_row_frame =
+    256 + longest_seconds + longest_fixed3 + 2 * longest_hundredths + 3 * 24;
+
+std::size_t text_size(const char* text) { return text != nullptr ? std::strlen(text) : 0; }
+
+char* put_text_field(char* out, const char* text, std::size_t size) {
+  return text != nullptr ? put_json_string(out, text, size) : put_literal(out, "null");
 }
 
-void append_known_hundredths(std::string& out, bool known, std::int64_t hundredths) {
-  if (known) {
-    append_hundredths(out, hundredths);
-  } else {
-    out += "null";
-  }
+char* put_known_count(char* out, bool known, std::uint64_t count) {
+  return known ? put_unsigned(out, count) : put_literal(out, "null");
+}
+
+char* put_known_hundredths(char* out, bool known, std::int64_t hundredths) {
+  return known ? put_hundredths(out, hundredths) : put_literal(out, "null");
 }
 
 }  // namespace
 
 void json_output::row(const export_row& row) {
-  std::string& line = line_;
-  line.assign("{\"report\":");
-  append_text_field(line, row.report);
-  line += ",\"date\":";
-  append_text_field(line, row.date);
-  line += ",\"program\":";
-  append_text_field(line, row.program);
-  line += ",\"arguments\":";
-  append_text_field(line, row.arguments);
-  line += ",\"runs\":";
-  line += row.runs ? std::to_string(*row.runs) : "null";
-  line += ",\"seconds\":";
-  line += format_seconds(row.time);
-  line += ",\"share\":";
-  if (row.share) {
-    append_json_number(line, *row.share, 3);
+  const std::size_t report_size = text_size(row.report);
+  const std::size_t date_size = text_size(row.date);
+  const std::size_t program_size = text_size(row.program);
+  const std::size_t arguments_size = text_size(row.arguments);
+  char* out = out_.room(longest_row_frame + longest_json_string(report_size) +
+                        longest_json_string(date_size) + longest_json_string(program_size) +
+                        longest_json_string(arguments_size));
+  out = put_literal(out, "{\"report\":");
+  out = put_text_field(out, row.report, report_size);
+  out = put_literal(out, ",\"date\":");
+  out = put_text_field(out, row.date, date_size);
+  out = put_literal(out, ",\"program\":");
+  out = put_text_field(out, row.program, program_size);
+  out = put_literal(out, ",\"arguments\":");
+  out = put_text_field(out, row.arguments, arguments_size);
+  out = put_literal(out, ",\"runs\":");
+  out = put_known_count(out, row.runs.has_value(), row.runs.value_or(0));
+  out = put_literal(out, ",\"seconds\":");
+  out = put_seconds(out, row.time);
+  out = put_literal(out, ",\"share\":");
+  // A share that is no finite number is null, which JSON has in its place.
+  if (row.share && std::isfinite(*row.share)) {
+    out = put_fixed3(out, *row.share);
   } else {
-    line += "null";
+    out = put_literal(out, "null");
   }
   // The costs, each null where no run gave it.
   const run_costs none;
   const run_costs& costs = row.costs != nullptr ? *row.costs : none;
-  line += ",\"failures\":";
-  line += costs.failures_known ? std::to_string(costs.failures) : "null";
-  line += ",\"user_seconds\":";
-  append_known_hundredths(line, costs.user_known, costs.user_hundredths);
-  line += ",\"system_seconds\":";
-  append_known_hundredths(line, costs.system_known, costs.system_hundredths);
-  line += ",\"max_rss_kib\":";
-  line += costs.rss_known ? std::to_string(costs.max_rss_kib) : "null";
-  line += "}\n";
-  out_.write(line);
+  out = put_literal(out, ",\"failures\":");
+  out = put_known_count(out, costs.failures_known, costs.failures);
+  out = put_literal(out, ",\"user_seconds\":");
+  out = put_known_hundredths(out, costs.user_known, costs.user_hundredths);
+  out = put_literal(out, ",\"system_seconds\":");
+  out = put_known_hundredths(out, costs.system_known, costs.system_hundredths);
+  out = put_literal(out, ",\"max_rss_kib\":");
+  out = put_known_count(out, costs.rss_known, costs.max_rss_kib);
+  out = put_literal(out, "}\n");
+  out_.keep(out);
 }
 
 std::unique_ptr<report_output> json_output::output_apart(std::string& into) const {

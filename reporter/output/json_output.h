@@ -10,18 +10,14 @@
 /// order; runs, seconds and share as numbers, and null for a field the row does not have.
 class json_output : public row_output {
  public:
-  explicit json_output(std::FILE* out) : out_(out) {}
+  explicit json_output(std::FILE* out) : row_output(out) {}
 
   /// Rows need nothing between them, so a daily report's day blocks are made apart too.
   std::unique_ptr<report_output> output_apart(std::string& into) const override;
-  void write_made_apart(const std::string& text) override { out_.write(text); }
 
  protected:
   void row(const export_row& row) override;
 
  private:
-  explicit json_output(std::string& into) : out_(into) {}
-
-  line_sink out_;
-  std::string line_;  ///< the row being written, kept for its room
+  explicit json_output(std::string& into) : row_output(into) {}
 };

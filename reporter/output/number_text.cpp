@@ -125,14 +125,23 @@ std::string format_duration(hundredths time) {
 }
 
 std::string format_seconds(hundredths time) {
-  char text[48];
-  char* out = text;
+  char text[longest_seconds];
+  return std::string(text, put_seconds(text, time));
+}
+
+// A time that fits in 64 bits, as every row's does, is divided in 64 bits.
+char* put_seconds(char* out, hundredths time) {
   if (time.count < 0) *out++ = '-';
   const auto magnitude = static_cast<wide_unsigned>(time.count < 0 ? -time.count : time.count);
+  if (magnitude <= ~0ull) {
+    const auto narrow = static_cast<unsigned long long>(magnitude);
+    out = put_unsigned(out, narrow / 100);
+    *out++ = '.';
+    return put_two_digits(out, static_cast<int>(narrow % 100));
+  }
   out = put_wide_unsigned(out, magnitude / 100);
   *out++ = '.';
-  out = put_two_digits(out, static_cast<int>(magnitude % 100));
-  return std::string(text, out);
+  return put_two_digits(out, static_cast<int>(magnitude % 100));
 }
 
 std::string format_hundredths(std::uint64_t hundredths) {

@@ -36,6 +36,10 @@ char* put_duration(char* out, hundredths time);
 /// The time in seconds with two decimals, exactly ("-5.13"), as "%.2f" prints the decimal
 /// value; zero has no sign.
 std::string format_seconds(hundredths time);
+/// Longest text of format_seconds.
+inline constexpr std::size_t longest_seconds = 48;
+/// Writes format_seconds of the time at `out`; returns the position after it.
+char* put_seconds(char* out, hundredths time);
 
 /// A whole number of hundredths of a second as format_duration shows a duration, exactly:
 /// hours:minutes:seconds.hundredths.

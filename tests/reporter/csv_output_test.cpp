@@ -58,6 +58,7 @@ TEST(csv_output, keeps_every_byte_of_names_and_arguments_in_quoted_fields) {
   out.day_start(report_kind::daily_tasks, sample_day_1());
   out.entry(report_kind::daily_tasks,
             {awkward_name(), awkward_arguments(), 3, hundredths{-150}, -0.25, {}});
+  out.day_end(report_kind::daily_tasks, sample_day_1(), hundredths{-150});
   EXPECT_EQ(file.text(),
             "report,date,program,arguments,runs,seconds,share,failures,user_seconds,system_seconds,"
             "max_rss_kib\n"
@@ -88,6 +89,7 @@ TEST(csv_output, sqlite_imports_the_rows_and_sums_them_to_the_totals) {
   out.report_start(report_kind::overall_tasks);
   out.entry(report_kind::overall_tasks,
             {awkward_name(), awkward_arguments(), 1, hundredths{}, 0.0, {}});
+  out.overall_end(report_kind::overall_tasks, hundredths{}, true, sample_day_1(), sample_day_1());
   const process_result result = sqlite_on_csv(
       file.text(), "reports",
       "select report, printf('%.2f', sum(seconds)), printf('%d', sum(runs)) from reports "

@@ -118,6 +118,25 @@ TEST(export_text, json_strings_are_valid_utf8_with_controls_escaped) {
   }
 }
 
+// Plain stretches go in several bytes at a time: a byte that needs escaping, at any place
+// among plain ones, is written as it is written alone.
+TEST(export_text, json_strings_escape_every_byte_at_every_place) {
+  const std::string plain = "abcdefghijklmnopqrstuvwx";
+  for (int value = 0; value < 256; ++value) {
+    const char byte = static_cast<char>(value);
+    char alone[8];
+    const std::string escaped(alone + 1, put_json_string(alone, &byte, 1) - 1);
+    for (std::size_t place = 0; place < plain.size(); ++place) {
+      std::string text = plain;
+      text[place] = byte;
+      std::string json(longest_json_string(text.size()), '\0');
+      json.resize(put_json_string(json.data(), text.data(), text.size()) - json.data());
+      EXPECT_EQ(json, '"' + plain.substr(0, place) + escaped + plain.substr(place + 1) + '"')
+          << "byte " << value << " at " << place;
+    }
+  }
+}
+
 TEST(export_text, page_text_is_inert_valid_xml_text_and_escaped) {
   const struct {
     const char* text;

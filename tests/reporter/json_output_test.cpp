@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "reporter/export_test_tools.h"
 
@@ -58,6 +59,88 @@ TEST(json_output, an_empty_run_writes_nothing) {
   out.system_end(false, 0, hundredths{}, hundredths{});
   out.finish();
   EXPECT_EQ(file.text(), "");
+}
+
+report_entry calc_entry() { return {"CALC", nullptr, 1, hundredths{200}, 100.0, {}}; }
+
+// The rows of a block are held and written together; each way a block ends writes them.
+TEST(json_output, the_rows_of_a_block_stand_in_the_stream_once_it_ends) {
+  const char overall_row[] =
+      R"({"report":"OP","date":null,"program":"CALC","arguments":null,"runs":1,"seconds":2.00,"share":100.000,"failures":null,"user_seconds":null,"system_seconds":null,"max_rss_kib":null}
+)";
+  const char day_row[] =
+      R"({"report":"DP","date":"2026-03-05","program":"CALC","arguments":null,"runs":1,"seconds":2.00,"share":100.000,"failures":null,"user_seconds":null,"system_seconds":null,"max_rss_kib":null}
+)";
+  const char system_row[] =
+      R"({"report":"SY","date":"2026-03-05","program":null,"arguments":null,"runs":null,"seconds":2.00,"share":null,"failures":null,"user_seconds":null,"system_seconds":null,"max_rss_kib":null}
+)";
+  const struct {
+    const char* end;
+    void (*write)(json_output&);
+    const char* text;
+  } cases[] = {
+      {"overall_end",
+       [](json_output& out) {
+         out.entry(report_kind::overall_programs, calc_entry());
+         out.overall_end(report_kind::overall_programs, hundredths{200}, true, sample_day_1(),
+                         sample_day_1());
+       },
+       overall_row},
+      {"day_end",
+       [](json_output& out) {
+         out.day_start(report_kind::daily_programs, sample_day_1());
+         out.entry(report_kind::daily_programs, calc_entry());
+         out.day_end(report_kind::daily_programs, sample_day_1(), hundredths{200});
+       },
+       day_row},
+      {"system_day", [](json_output& out) { out.system_day(sample_day_1(), hundredths{200}); },
+       system_row},
+      {"system_end",
+       [](json_output& out) {
+         out.system_end(true, sample_day_1(), hundredths{200}, hundredths{200});
+       },
+       system_row},
+  };
+  for (const auto& c : cases) {
+    captured_file file;
+    json_output out(file.get());
+    c.write(out);
+    EXPECT_EQ(file.text(), c.text) << c.end;
+  }
+  // An output let go before its block ends, as when a report stops at an invalid line.
+  captured_file file;
+  {
+    json_output out(file.get());
+    out.entry(report_kind::overall_programs, calc_entry());
+  }
+  EXPECT_EQ(file.text(), overall_row);
+}
+
+// Rows beyond the room the output holds, and one row larger than all of it, come out whole
+// and in order.
+TEST(json_output, rows_longer_than_its_room_come_out_whole_and_in_order) {
+  const std::string long_arguments(100000, 'x');
+  const std::string last_arguments = long_arguments + "\"";
+  const auto row_text = [](int index, const std::string& arguments) {
+    return R"({"report":"OT","date":null,"program":"P)" + std::to_string(index) +
+           R"(","arguments":")" + arguments + R"(","runs":1,"seconds":0.01,"share":0.500,)" +
+           R"("failures":null,"user_seconds":null,"system_seconds":null,"max_rss_kib":null})" +
+           "\n";
+  };
+  captured_file file;
+  json_output out(file.get());
+  std::string expected;
+  std::vector<std::string> names;
+  for (int index = 0; index < 1000; ++index) names.push_back("P" + std::to_string(index));
+  for (int index = 0; index < 1000; ++index) {
+    out.entry(report_kind::overall_tasks, {names[index].c_str(), "-v", 1, hundredths{1}, 0.5, {}});
+    expected += row_text(index, "-v");
+  }
+  out.entry(report_kind::overall_tasks,
+            {names[0].c_str(), last_arguments.c_str(), 1, hundredths{1}, 0.5, {}});
+  expected += row_text(0, long_arguments + "\\\"");
+  out.overall_end(report_kind::overall_tasks, hundredths{1001}, true, 0, 0);
+  EXPECT_EQ(file.text(), expected);
 }
 
 #ifndef _WIN32
