@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Checks bench_compare_outputs on planted differences: small pairs of outputs, each with the
 # exit code it must give (0: only the mends; 1: another difference). With DIR, also plants
-# differences in saved outputs DIR/old.FORMAT.REPORT and DIR/new.FORMAT.REPORT (as the bench
-# writes them, see README.md): two hundredths more, a line dropped, a word changed.
+# differences in DIR/new.FORMAT.all, beside DIR/old.FORMAT.all (all five as text, csv or
+# json, by ccfbeee and by today's reporter on one thread, saved by hand): a figure two
+# hundredths up, a line dropped, a word changed.
 # Not part of ctest: run by hand, bench/check_compare_outputs.sh TOOL [DIR].
 set -u
 tool=${1:?usage: check_compare_outputs.sh TOOL [DIR]}
