@@ -5,6 +5,7 @@
 // in CSV and JSON the run facts' columns. Prints one line of counts and exits 0 when so;
 // prints the first other difference with its line number and both lines and exits 1; exits 2
 // when it cannot read a file or is called wrongly.
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>

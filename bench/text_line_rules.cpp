@@ -84,9 +84,14 @@ class text_rules : public line_rules {
           break;
         case piece_kind::share: {
           // share_length() read both, so both are decimals.
-          if (!within_one_last_unit(*read_decimal(old_piece.text), *read_decimal(new_piece.text))) {
+          const printed_decimal old_share = *read_decimal(old_piece.text);
+          const printed_decimal new_share = *read_decimal(new_piece.text);
+          if (!within_one_last_unit(old_share, new_share)) {
             return differs("share " + quoted(old_piece.text) + " against " +
-                           quoted(new_piece.text) + ", more than one unit of its last decimal");
+                           quoted(new_piece.text) +
+                           (old_share.decimals != new_share.decimals
+                                ? ", another number of decimals"
+                                : ", more than one unit of its last decimal"));
           }
           outcome.moved_share = true;
           break;
