@@ -2,9 +2,12 @@
 # Times wexa's five reports as text, CSV, JSON and HTML on one thread and on 8, beside wc -l,
 # the tools people use instead and the reporter of an earlier commit built from git, while
 # the machine is idle and while every core runs a busy loop; takes the peak memory and the
-# digest of every output; prints every figure with its target, wexo's overhead, and the
-# reporter's hand-written routines against the standard library (bench_routines). Run by
-# hand from anywhere: bench/run.sh [SIZE ...] (default 1000000 10000000).
+# digest of every output, and compares the text, CSV and JSON outputs of one thread with the
+# earlier reporter's line by line (bench_compare_outputs); prints every figure with its target,
+# wexo's overhead, and the reporter's hand-written routines against the standard library
+# (bench_routines). Run by hand from anywhere: bench/run.sh [SIZE ...] (default 1000000
+# 10000000). The outputs compared are kept in a scratch folder under TMPDIR (default /tmp)
+# until both are there, at 10^7 records up to about 3.5 GB at once.
 # Settings:
 #   BENCH_SAMPLES        rounds per median, default 9 (BENCH_LARGE_SAMPLES, default 5, from
 #                        10^7 records on, where one round takes most of a minute)
@@ -79,7 +82,7 @@ trap 'stop_busy_loops; rm -rf "$scratch"' EXIT
 echo "Building a Release build in $build"
 if ! { cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DWEXO_BUILD_BENCH=ON \
          -DWEXO_BUILD_TESTS=OFF &&
-       cmake --build "$build" --target wexa wexo bench_logs bench_time; } >"$scratch/build.log" 2>&1; then
+       cmake --build "$build" --target wexa wexo bench_logs bench_time bench_compare_outputs; } >"$scratch/build.log" 2>&1; then
   cat "$scratch/build.log"
   echo "The build failed; nothing was measured."
   exit 1
@@ -88,6 +91,7 @@ wexa=$build/reporter/wexa
 wexo=$build/logger/wexo
 bench_logs=$build/bench/bench_logs
 bench_time=$build/bench/bench_time
+compare_outputs=$build/bench/bench_compare_outputs
 # bench_routines compiles the reporter's own scanner and number text files into itself, so it
 # names their inner routines; a reporter whose routines changed leaves it out, not the rest.
 bench_routines=$build/bench/bench_routines
@@ -119,6 +123,11 @@ gnu_time=/usr/bin/time
 [ -x "$gnu_time" ] || gnu_time=
 
 declare -A seconds once rss code digest
+# "SIZE,FORMAT,REPORT": what bench_compare_outputs said of the one-thread outputs of both
+# reporters, and its exit code (0: they differ only by the mends).
+declare -A compared compare_code
+outputs=$scratch/outputs
+mkdir -p "$outputs"
 ran=()
 reports=(/OT /DT /OP /DP /SY all)
 formats=(text csv json html)
@@ -171,26 +180,57 @@ run_in_place() {
   fi
 }
 
+# kept_output KEY: the file that keeps the key's output for the comparison with the earlier
+# reporter (text, CSV and JSON on one thread, of both reporters), or nothing.
+kept_output() {
+  local size format report tag
+  IFS=, read -r size format report tag <<<"$1"
+  [ -n "$old_wexa" ] || return 0
+  case $format in text | csv | json) ;; *) return 0 ;; esac
+  case $tag in 1 | old1) echo "$outputs/$size.$format.${report#/}.$tag" ;; esac
+}
+
+# compare_kept KEY: once both reporters' outputs of the key's size, format and report are
+# kept, compares them line by line and removes them.
+compare_kept() {
+  local size format report tag base
+  IFS=, read -r size format report tag <<<"$1"
+  base=$outputs/$size.$format.${report#/}
+  [ -f "$base.1" ] && [ -f "$base.old1" ] || return 0
+  compared[$size,$format,$report]=$("$compare_outputs" "$format" "$base.old1" "$base.1" 2>&1)
+  compare_code[$size,$format,$report]=$?
+  rm -f "$base.1" "$base.old1"
+}
+
 # digest_run KEY: runs wexa's command once, its output digested, its peak memory taken by GNU
 # time; sets digest (cksum, bytes, exit code), rss and once (the seconds of this run) of the key.
+# The outputs that kept_output names are written to their file as well, and compared once both
+# reporters' are there.
 digest_run() {
-  local key=$1 status line
+  local key=$1 status line keep result timing=()
   command_for "$key"
+  keep=$(kept_output "$key")
+  [ -n "$gnu_time" ] && timing=("$gnu_time" -f '%e %M' -o "$scratch/time.out")
+  # The exit code is the pipeline's first, echoed inside the substitution, where it is known.
+  if [ -n "$keep" ]; then
+    result=$(run_in_place "${timing[@]}" "${cmd[@]}" 2>/dev/null | tee "$keep" | cksum
+             echo "${PIPESTATUS[0]}")
+  else
+    result=$(run_in_place "${timing[@]}" "${cmd[@]}" 2>/dev/null | cksum
+             echo "${PIPESTATUS[0]}")
+  fi
+  status=${result##*$'\n'}
+  digest[$key]="$(awk 'NR == 1 {print $1, $2}' <<<"$result") exit $status"
+  code[$key]=$status
   if [ -n "$gnu_time" ]; then
-    digest[$key]=$(run_in_place "$gnu_time" -f '%e %M' -o "$scratch/time.out" "${cmd[@]}" \
-                     2>/dev/null | cksum | awk '{print $1, $2}')
-    status=${PIPESTATUS[0]}
     line=$(tail -1 "$scratch/time.out")
     once[$key]=${line% *}
     rss[$key]=${line#* }
   else
-    digest[$key]=$(run_in_place "${cmd[@]}" 2>/dev/null | cksum | awk '{print $1, $2}')
-    status=${PIPESTATUS[0]}
     once[$key]=-
     rss[$key]=0
   fi
-  digest[$key]+=" exit $status"
-  code[$key]=$status
+  if [ -n "$keep" ]; then compare_kept "$key"; fi
 }
 
 # median VALUE...: the median, or "-" when a value is missing.
@@ -431,6 +471,15 @@ for n in $sizes; do
       fi
     done
   done
+  if [ -n "$old_wexa" ]; then
+    echo "  text, CSV and JSON on one thread beside $old_commit's, line by line (bench_compare_outputs):"
+    for f in text csv json; do
+      for r in "${reports[@]}"; do
+        printf '    %-15s %s\n' "$(label_of "$f" "$r")" "${compared[$n,$f,$r]:-not compared}" |
+          sed '2,$s/^/                    /'
+      done
+    done
+  fi
   ran+=("$n")
 done
 
@@ -537,17 +586,46 @@ for n in "${ran[@]}"; do
     echo "    all five on the default threads during $busy_loops busy loops <= 1.0 x one thread: $r -> $(verdict "$r" 1.0)"
   fi
   for f in text csv json; do
-    differing=()
+    # Equal on every thread count, and beside the earlier reporter different only by the
+    # mends (exact hundredths, the run facts' columns), as bench_compare_outputs finds.
+    threads_differ=()
+    others=()
+    uncompared=()
+    lines=0
+    hundredths=0
+    run_facts=0
     for k in "${reports[@]}"; do
       first=${digest[$n,$f,$k,1]}
-      for tag in $thread_counts ${old_wexa:+old1}; do
-        if [ "${digest[$n,$f,$k,$tag]}" != "$first" ]; then differing+=("$k"); break; fi
+      for tag in $thread_counts; do
+        if [ "${digest[$n,$f,$k,$tag]}" != "$first" ]; then threads_differ+=("$k"); break; fi
       done
+      [ -n "$old_wexa" ] || continue
+      if [ -z "${compared[$n,$f,$k]:-}" ] || [ "${compare_code[$n,$f,$k]}" -gt 1 ]; then
+        uncompared+=("$k")
+      elif [ "${compare_code[$n,$f,$k]}" != 0 ]; then
+        others+=("$k")
+      else
+        # "only the mends: L lines compared, H differ by the hundredths (D ..., S ...), F by ..."
+        read -r l h _ _ facts <<<"$(grep -o '[0-9]\+' <<<"${compared[$n,$f,$k]}" | paste -sd' ')"
+        lines=$((lines + l))
+        hundredths=$((hundredths + h))
+        run_facts=$((run_facts + facts))
+      fi
     done
-    if [ ${#differing[@]} = 0 ]; then
-      echo "    $f digests equal on $thread_counts threads${old_wexa:+ and to $old_commit}: met"
+    label="$f digests equal on $thread_counts threads"
+    [ -n "$old_wexa" ] &&
+      label+=", and to $old_commit but for the mended hundredths and the run facts' columns"
+    problems=()
+    [ ${#threads_differ[@]} = 0 ] || problems+=("${threads_differ[*]} differ by thread count")
+    [ ${#others[@]} = 0 ] || problems+=("${others[*]} differ from $old_commit otherwise (above)")
+    if [ ${#problems[@]} != 0 ]; then
+      echo "    $label: $(printf '%s; ' "${problems[@]}" | sed 's/; $//') -> MISSED"
+    elif [ ${#uncompared[@]} != 0 ]; then
+      echo "    $label: ${uncompared[*]} not compared with $old_commit (above) -> not measured"
+    elif [ -n "$old_wexa" ]; then
+      echo "    $label: met ($lines lines compared, $hundredths differ by the hundredths, $run_facts by the run facts' columns)"
     else
-      echo "    $f digests equal on $thread_counts threads${old_wexa:+ and to $old_commit}: ${differing[*]} differ -> MISSED"
+      echo "    $label: met"
     fi
   done
   same=yes
