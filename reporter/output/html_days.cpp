@@ -30,8 +30,8 @@ void html_days::day_start(std::uint32_t day) {
   open_.days = days_since_1970(day);
 }
 
-void html_days::entry(const report_entry& entry) {
-  const std::uint32_t label = labels_.label_of(entry.program_name, entry.argument_string);
+void html_days::entry(const report_entry& entry, const label_key& key) {
+  const std::uint32_t label = labels_.label_of(entry.program_name, entry.argument_string, key);
   open_.rows.push_back({label, entry.run_count, entry.share, entry.time, entry.costs});
   columns_.add(open_.day, labels_.series(label), entry.time);
 }

@@ -53,7 +53,11 @@ class html_days {
   /// each block is then settled as it ends, none held back.
   void expect_latest(std::uint32_t day);
   void day_start(std::uint32_t day);
-  void entry(const report_entry& entry);
+  void entry(const report_entry& entry) {
+    this->entry(entry, html_labels::key_of(entry.program_name, entry.argument_string));
+  }
+  /// entry with the key of its label (html_labels::key_of).
+  void entry(const report_entry& entry, const label_key& key);
   void day_end(hundredths total);
   /// A day of the system report.
   void system_day(std::uint32_t day, hundredths on_time);

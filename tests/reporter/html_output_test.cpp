@@ -663,6 +663,56 @@ TEST(html_output, parts_made_apart_and_replayed_give_the_same_page) {
   EXPECT_EQ(replayed_file.text(), direct_file.text());
 }
 
+// Once a part made apart comes, the page is put together on a thread of its own: the calls
+// made directly after it, parts short and long, and blocks of days in between them, come out
+// in their order, as when every call is made directly.
+TEST(html_output, calls_after_a_part_made_apart_keep_their_order_with_the_parts) {
+  // Days from 2024 on with 40 tasks each: of the first 300, every third made apart as a part
+  // of its own (short); the rest made apart in parts of 30 days (longer than the calls
+  // handed at once).
+  const auto drive = [](html_output& out, bool apart) {
+    out.report_start(report_kind::daily_tasks);
+    out.latest_day_known(report_kind::daily_tasks, day_at(days_from_civil(2024, 1, 1) + 599));
+    std::string part;
+    std::unique_ptr<report_output> recording = out.output_apart(part);
+    for (int d = 0; d < 600; ++d) {
+      const std::uint32_t day = day_at(days_from_civil(2024, 1, 1) + d);
+      const bool made_apart = apart && (d >= 300 || d % 3 == 0);
+      report_output& to = made_apart ? *recording : static_cast<report_output&>(out);
+      to.day_start(report_kind::daily_tasks, day);
+      for (int t = 0; t < 40; ++t) {
+        const std::string arguments = "file" + std::to_string((t * 7 + d) % 53) + ".c";
+        to.entry(report_kind::daily_tasks, {t % 2 == 0 ? "cc" : "ed",
+                                            arguments.c_str(),
+                                            1,
+                                            whole_seconds(1 + (t * 37 + d * 11) % 900),
+                                            2.5,
+                                            {}});
+      }
+      to.day_end(report_kind::daily_tasks, day, whole_seconds(40));
+      if (made_apart && (d < 300 || d % 30 == 29)) {
+        out.write_made_apart(part);
+        part.clear();
+      }
+    }
+    if (!part.empty()) out.write_made_apart(part);
+    out.report_end(report_kind::daily_tasks);
+    out.report_start(report_kind::overall_programs);
+    out.entry(report_kind::overall_programs, {"cc", nullptr, 300, whole_seconds(900), 50.0, {}});
+    out.overall_end(report_kind::overall_programs, whole_seconds(1800), true,
+                    day_at(days_from_civil(2024, 1, 1)), day_at(days_from_civil(2025, 8, 22)));
+    out.finish();
+  };
+  captured_file direct_file;
+  html_output direct(direct_file.get(), report_period{}, {row_sort::time, 0});
+  drive(direct, false);
+  captured_file mixed_file;
+  html_output mixed(mixed_file.get(), report_period{}, {row_sort::time, 0});
+  drive(mixed, true);
+  ASSERT_TRUE(holds(direct_file.text(), ">2024-01, January</th>"));
+  EXPECT_TRUE(mixed_file.text() == direct_file.text());
+}
+
 #ifndef _WIN32
 // The tools that read the output back run on POSIX hosts only.
 
