@@ -154,15 +154,19 @@ void date_columns::close_cell() {
 
 void date_columns::add(std::uint32_t day, std::uint32_t series, hundredths time) {
   const std::int64_t days = days_since_1970(day);
-  first_ = any_ ? std::min(first_, days) : days;
-  last_ = any_ ? std::max(last_, days) : days;
-  any_ = true;
-  span_ = span_of(first_, last_);
-  const std::int64_t cell = cell_start(days, span_);
-  if (!cell_open_ || cell != cell_) {
-    close_cell();
-    cell_ = cell;
-    cell_open_ = true;
+  // The amounts of a day come one after another: the span and the cell change only with it.
+  if (!cell_open_ || days != cell_day_) {
+    first_ = any_ ? std::min(first_, days) : days;
+    last_ = any_ ? std::max(last_, days) : days;
+    any_ = true;
+    span_ = span_of(first_, last_);
+    const std::int64_t cell = cell_start(days, span_);
+    if (!cell_open_ || cell != cell_) {
+      close_cell();
+      cell_ = cell;
+      cell_open_ = true;
+    }
+    cell_day_ = days;
   }
   if (in_cell_.size() <= series) {
     in_cell_.resize(series + 1, false);
@@ -207,9 +211,15 @@ column_chart date_columns::chart(const std::string& title, const std::vector<std
   // The cells read back into their columns, the times of each column by place; the cells of
   // one column follow one another.
   std::map<std::int64_t, std::vector<hundredths>> column_times;
+  std::int64_t last_cell = 0;
   std::int64_t last_start = 0;
   std::vector<hundredths>* last_column = nullptr;
   cells_.take_all([&](const cell_amount& amount) {
+    if (last_column != nullptr && amount.cell == last_cell) {
+      (*last_column)[series_place[amount.series]] += amount.time;
+      return;
+    }
+    last_cell = amount.cell;
     const std::int64_t start = column_start(amount.cell, span_);
     if (last_column == nullptr || start != last_start) {
       last_start = start;

@@ -88,6 +88,7 @@ class date_columns {
   column_span span_ = column_span::day;
   bool cell_open_ = false;
   std::int64_t cell_ = 0;                   // the open cell's first day
+  std::int64_t cell_day_ = 0;               // the day of the last amount, in the open cell
   std::vector<hundredths> cell_times_;      // by series, in the open cell
   std::vector<bool> in_cell_;               // by series: added to in the open cell
   std::vector<std::uint32_t> cell_series_;  // the series added to in the open cell

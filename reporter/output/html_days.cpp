@@ -1,6 +1,7 @@
 #include "reporter/output/html_days.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "reporter/count/calendar.h"
 #include "reporter/count/report_shares.h"
@@ -29,8 +30,8 @@ void html_days::day_start(std::uint32_t day) {
   open_.days = days_since_1970(day);
 }
 
-void html_days::entry(const report_entry& entry) {
-  const std::uint32_t label = labels_.label_of(entry.program_name, entry.argument_string);
+void html_days::entry(const report_entry& entry, const label_key& key) {
+  const std::uint32_t label = labels_.label_of(entry.program_name, entry.argument_string, key);
   open_.rows.push_back({label, entry.run_count, entry.share, entry.time, entry.costs});
   columns_.add(open_.day, labels_.series(label), entry.time);
 }
@@ -106,22 +107,78 @@ report_entry html_days::entry_of(const html_row& row) const {
           row.costs};
 }
 
+namespace {
+
+// Whether the user and system seconds of the rows sum to the same in any order: so they do
+// while no sum of them can reach the bounds at which a sum stops.
+bool costs_sum_in_any_order(const std::vector<html_row>& rows) {
+  constexpr std::uint64_t bound = std::numeric_limits<std::int64_t>::max();
+  std::uint64_t user = 0;
+  std::uint64_t system = 0;
+  for (const html_row& row : rows) {
+    const std::uint64_t u = row.costs.user_hundredths < 0
+                                ? 0 - static_cast<std::uint64_t>(row.costs.user_hundredths)
+                                : static_cast<std::uint64_t>(row.costs.user_hundredths);
+    const std::uint64_t s = row.costs.system_hundredths < 0
+                                ? 0 - static_cast<std::uint64_t>(row.costs.system_hundredths)
+                                : static_cast<std::uint64_t>(row.costs.system_hundredths);
+    if (u > bound - user || s > bound - system) return false;
+    user += u;
+    system += s;
+  }
+  return true;
+}
+
+}  // namespace
+
+void html_days::order_month_rows() {
+  std::vector<html_row>& rows = month_.rows;
+  const row_sort sort = order_.sort;
+  // The times or the runs tell most rows apart without their names.
+  const auto before = [&](const html_row& a, const html_row& b) {
+    if (sort == row_sort::time && a.time != b.time) return a.time > b.time;
+    if (sort == row_sort::runs && a.runs != b.runs) return a.runs > b.runs;
+    return entry_before(sort, entry_of(a), entry_of(b));
+  };
+  if (sort == row_sort::classic) {
+    // Without an order asked for, the program report's by name, as on every day.
+    if (kind_ == report_kind::daily_programs) {
+      std::stable_sort(rows.begin(), rows.end(), [&](const html_row& a, const html_row& b) {
+        return folded_compare(labels_.program(a.label), labels_.program(b.label)) < 0;
+      });
+    }
+    return;
+  }
+  // By time, a block shows its first rows and sums the rest in one row (write_block): only
+  // those shown need their place, the rest come after them in any order where their sums
+  // come out the same.
+  const std::size_t shown = order_.top != 0 ? order_.top : rows_shown;
+  const bool cut = order_.top != 0 ? rows.size() > shown : rows.size() > rows_shown + 1;
+  if (sort != row_sort::time || !cut || !costs_sum_in_any_order(rows)) {
+    std::stable_sort(rows.begin(), rows.end(), before);
+    return;
+  }
+  // The rows' places break the ties, as the stable sort keeps them.
+  std::vector<std::uint32_t>& places = month_places_;
+  places.resize(rows.size());
+  for (std::uint32_t i = 0; i < places.size(); ++i) places[i] = i;
+  const auto place_before = [&](std::uint32_t a, std::uint32_t b) {
+    if (before(rows[a], rows[b])) return true;
+    return !before(rows[b], rows[a]) && a < b;
+  };
+  const auto first_rest = places.begin() + static_cast<std::ptrdiff_t>(shown);
+  std::nth_element(places.begin(), first_rest, places.end(), place_before);
+  std::sort(places.begin(), first_rest, place_before);
+  std::vector<html_row>& ordered = month_ordered_;
+  ordered.clear();
+  for (const std::uint32_t place : places) ordered.push_back(rows[place]);
+  rows.swap(ordered);
+}
+
 void html_days::write_month() {
   if (!month_open_) return;
   for (html_row& row : month_.rows) row.share = daily_share(row.time, month_.total);
-  // A month's rows in the order asked for; without one, the program report's by name, as on
-  // every day.
-  if (order_.sort != row_sort::classic) {
-    std::stable_sort(month_.rows.begin(), month_.rows.end(),
-                     [&](const html_row& a, const html_row& b) {
-                       return entry_before(order_.sort, entry_of(a), entry_of(b));
-                     });
-  } else if (kind_ == report_kind::daily_programs) {
-    std::stable_sort(
-        month_.rows.begin(), month_.rows.end(), [&](const html_row& a, const html_row& b) {
-          return folded_compare(labels_.program(a.label), labels_.program(b.label)) < 0;
-        });
-  }
+  order_month_rows();
   write_block(month_);
   month_open_ = false;
   for (const html_row& row : month_.rows) month_row_[labels_.merge_key(row.label)] = 0;

@@ -53,7 +53,11 @@ class html_days {
   /// each block is then settled as it ends, none held back.
   void expect_latest(std::uint32_t day);
   void day_start(std::uint32_t day);
-  void entry(const report_entry& entry);
+  void entry(const report_entry& entry) {
+    this->entry(entry, html_labels::key_of(entry.program_name, entry.argument_string));
+  }
+  /// entry with the key of its label (html_labels::key_of).
+  void entry(const report_entry& entry, const label_key& key);
   void day_end(hundredths total);
   /// A day of the system report.
   void system_day(std::uint32_t day, hundredths on_time);
@@ -76,6 +80,8 @@ class html_days {
   // The first block held, taken from the queue.
   const html_block& take_held();
   void write_month();
+  // Puts the month's rows in the order asked for, as far as write_block shows it.
+  void order_month_rows();
   void write_block(const html_block& block);
   // A row as the order compares it.
   report_entry entry_of(const html_row& row) const;
@@ -101,7 +107,9 @@ class html_days {
   bool latest_known_ = false;  // latest_ is the latest of all blocks: none is held
   html_block month_;           // the month being put together, when it has a row or a day
   bool month_open_ = false;
-  std::vector<std::uint32_t> month_row_;  // by merge key: 1 + its row in month_, or 0
+  std::vector<std::uint32_t> month_row_;     // by merge key: 1 + its row in month_, or 0
+  std::vector<std::uint32_t> month_places_;  // room for order_month_rows
+  std::vector<html_row> month_ordered_;
   bool any_month_ = false;
   bool any_cut_ = false;
 

@@ -33,28 +33,35 @@ std::uint64_t mixed(std::uint64_t hash, const char* bytes, std::size_t length) {
 
 }  // namespace
 
-std::uint32_t html_labels::label_of(const char* program, const char* arguments) {
-  const std::size_t program_length = std::strlen(program);
-  const std::size_t arguments_length = arguments != nullptr ? std::strlen(arguments) : 0;
-  const std::uint64_t hash = mixed(mixed(0, program, program_length),
-                                   arguments != nullptr ? arguments : "", arguments_length);
-  if (2 * (texts_.size() + 1) > slots_.size()) grow();
+label_key html_labels::key_of(const char* program, const char* arguments) {
+  label_key key;
+  key.program_length = static_cast<std::uint32_t>(std::strlen(program));
+  key.arguments_length =
+      arguments != nullptr ? static_cast<std::uint32_t>(std::strlen(arguments)) : 0;
+  key.hash = mixed(mixed(0, program, key.program_length), arguments != nullptr ? arguments : "",
+                   key.arguments_length);
+  return key;
+}
+
+std::uint32_t html_labels::label_of(const char* program, const char* arguments,
+                                    const label_key& key) {
+  if (2 * (labels_.size() + 1) > slots_.size()) grow();
   const std::size_t mask = slots_.size() - 1;
-  for (std::size_t i = static_cast<std::size_t>(hash) & mask;; i = (i + 1) & mask) {
+  for (std::size_t i = static_cast<std::size_t>(key.hash) & mask;; i = (i + 1) & mask) {
     const slot& s = slots_[i];
     if (s.label == 0) {
-      const std::uint32_t label =
-          add(program, program_length, arguments, arguments_length, arguments != nullptr);
-      slots_[i] = {hash, label + 1};
+      const std::uint32_t label = add(program, arguments, key);
+      slots_[i] = {key.hash, label + 1};
       return label;
     }
-    if (s.hash != hash) continue;
-    const std::string& text = texts_[s.label - 1];
-    if (program_lengths_[s.label - 1] == program_length &&
-        text.size() == program_length + 1 + arguments_length &&
-        std::memcmp(text.data(), program, program_length) == 0 &&
-        std::memcmp(text.data() + program_length + 1, arguments != nullptr ? arguments : "",
-                    arguments_length) == 0) {
+    if (s.hash != key.hash) continue;
+    const label_facts& facts = labels_[s.label - 1];
+    const char* text = texts_.data() + facts.at;
+    if (facts.program_length == key.program_length &&
+        facts.arguments_length == key.arguments_length &&
+        std::memcmp(text, program, key.program_length) == 0 &&
+        std::memcmp(text + key.program_length + 1, arguments != nullptr ? arguments : "",
+                    key.arguments_length) == 0) {
       return s.label - 1;
     }
   }
@@ -72,27 +79,30 @@ void html_labels::grow() {
   }
 }
 
-std::uint32_t html_labels::add(const char* program, std::size_t program_length,
-                               const char* arguments, std::size_t arguments_length,
-                               bool has_arguments) {
-  const auto label = static_cast<std::uint32_t>(texts_.size());
-  std::string text(program, program_length);
-  text += '\0';
-  if (has_arguments) text.append(arguments, arguments_length);
-  texts_.push_back(std::move(text));
-  program_lengths_.push_back(program_length);
+std::uint32_t html_labels::add(const char* program, const char* arguments, const label_key& key) {
+  const auto label = static_cast<std::uint32_t>(labels_.size());
+  label_facts facts;
+  facts.at = texts_.size();
+  facts.program_length = key.program_length;
+  facts.arguments_length = key.arguments_length;
+  texts_.append(program, key.program_length);
+  texts_ += '\0';
+  if (arguments != nullptr) texts_.append(arguments, key.arguments_length);
+  texts_ += '\0';
   // The match key of the task and program tables, under which the days of a month meet.
-  std::string key = folded(program, program_length);
-  std::string series(program, program_length);
-  if (has_arguments) {
-    key += '\0';
-    key += folded(arguments, std::min(arguments_length, task_argument_match_length));
-    if (arguments_length != 0) series += std::string(" ") + arguments;
+  std::string match = folded(program, key.program_length);
+  std::string series(program, key.program_length);
+  if (arguments != nullptr) {
+    match += '\0';
+    match +=
+        folded(arguments, std::min<std::size_t>(key.arguments_length, task_argument_match_length));
+    if (key.arguments_length != 0) series += std::string(" ") + arguments;
   }
-  const auto merge = merge_numbers_.try_emplace(key, merge_numbers_.size());
-  merge_keys_.push_back(merge.first->second);
+  const auto merge = merge_numbers_.try_emplace(match, merge_numbers_.size());
+  facts.merge_key = merge.first->second;
   const auto [at, added] = series_numbers_.try_emplace(series, series_names_.size());
   if (added) series_names_.push_back(series);
-  series_.push_back(at->second);
+  facts.series = at->second;
+  labels_.push_back(facts);
   return label;
 }

@@ -1,147 +1,94 @@
 #include "reporter/output/html_output.h"
 
-#include "reporter/output/export_text.h"
-#include "reporter/output/html_page.h"
-#include "reporter/output/html_recording.h"
-#include "reporter/output/html_sections.h"
-#include "reporter/output/svg_chart.h"
-
-namespace {
-
-// Bars of a chart of totals.
-constexpr std::size_t kept_bars = 10;
-
-bool is_overall(report_kind kind) {
-  return kind == report_kind::overall_tasks || kind == report_kind::overall_programs;
-}
-
-}  // namespace
+#include <system_error>
 
 void html_output::report_start(report_kind kind) {
-  bars_ = top_bars_kept(kept_bars);
-  days_.reset();
-  if (is_overall(kind)) {
-    append_table_head(table_.text(), kind, order_);
-    table_.text() += "<tbody>\n";
-  } else {
-    days_ = std::make_unique<html_days>(kind, table_, order_);
-  }
+  target().report_start(kind);
+  hand_when_full();
 }
 
 void html_output::entry(report_kind kind, const report_entry& entry) {
-  if (days_ != nullptr) {
-    days_->entry(entry);
-    return;
-  }
-  const bool task = is_task_report(kind);
-  append_entry_row(table_.text(), entry.program_name, entry.argument_string, entry.run_count,
-                   entry.time, entry.share, entry.costs, task);
-  table_.settle();
-  std::string label = entry.program_name;
-  if (entry.argument_string != nullptr && *entry.argument_string != '\0') {
-    label += std::string(" ") + entry.argument_string;
-  }
-  bars_.add(std::move(label), entry.time);
+  target().entry(kind, entry);
+  hand_when_full();
 }
 
 void html_output::other_entry(report_kind kind, const report_entry& sum, std::uint32_t left_out) {
-  const bool task = is_task_report(kind);
-  append_other_row(table_.text(), other_label(left_out, task ? "tasks" : "programs"), sum.run_count,
-                   sum.time, sum.share, sum.costs, task);
-  table_.settle();
-  bars_.add_rest(left_out, sum.time);
+  target().other_entry(kind, sum, left_out);
+  hand_when_full();
 }
 
 void html_output::overall_end(report_kind kind, hundredths total, bool any_run,
                               std::uint32_t first_day, std::uint32_t last_day) {
-  const bool task = is_task_report(kind);
-  if (any_run) {
-    days_shown_.add(first_day);
-    days_shown_.add(last_day);
-  }
-  start_section(kind);
-  std::string& page = page_.text();
-  page += horizontal_bar_chart(task ? "Tasks with the most time" : "Programs with the most time",
-                               bars_.bars(task ? "tasks" : "programs"));
-  table_.move_to(page_);
-  page_.text() += "</tbody>\n<tfoot>\n";
-  append_total_row(page_.text(), "Total time", total, task);
-  page_.text() += "</tfoot>\n</table>\n<p class=\"note\">";
-  page_.text() += any_run ? "Report starts on " + iso_date(first_day) + " and ends on " +
-                                iso_date(last_day) + "."
-                          : std::string("No runs.");
-  page_.text() += "</p>\n</section>\n";
-  page_.settle();
+  target().overall_end(kind, total, any_run, first_day, last_day);
+  hand_when_full();
 }
 
-void html_output::latest_day_known(report_kind, std::uint32_t day) { days_->expect_latest(day); }
-
-void html_output::day_start(report_kind, std::uint32_t day) {
-  days_shown_.add(day);
-  days_->day_start(day);
+void html_output::latest_day_known(report_kind kind, std::uint32_t day) {
+  target().latest_day_known(kind, day);
+  hand_when_full();
 }
 
-void html_output::day_end(report_kind, std::uint32_t, hundredths total) { days_->day_end(total); }
+void html_output::day_start(report_kind kind, std::uint32_t day) {
+  target().day_start(kind, day);
+  hand_when_full();
+}
 
-void html_output::end_days_section(report_kind kind, const char* table_end) {
-  days_->finish();
-  start_section(kind);
-  std::string& page = page_.text();
-  page += stacked_column_chart(days_->chart());
-  const std::string note = days_->note();
-  if (!note.empty()) {
-    page += "<p class=\"note\">";
-    append_escaped_markup(page, note);
-    page += "</p>\n";
-  }
-  append_table_head(page, kind, order_);
-  if (kind == report_kind::system_usage) page += "<tbody>\n";
-  table_.move_to(page_);
-  page_.text() += table_end;
+void html_output::day_end(report_kind kind, std::uint32_t day, hundredths total) {
+  target().day_end(kind, day, total);
+  hand_when_full();
 }
 
 void html_output::report_end(report_kind kind) {
-  end_days_section(kind, "</table>\n");
-  if (!days_->any_day()) page_.text() += "<p class=\"note\">No runs.</p>\n";
-  page_.text() += "</section>\n";
-  page_.settle();
-  days_.reset();
+  target().report_end(kind);
+  hand_when_full();
 }
 
 void html_output::system_day(std::uint32_t day, hundredths on_time) {
-  days_shown_.add(day);
-  days_->system_day(day, on_time);
+  target().system_day(day, on_time);
+  hand_when_full();
 }
 
 void html_output::system_end(bool day_opened, std::uint32_t last_day, hundredths last_day_time,
                              hundredths total) {
-  if (day_opened) system_day(last_day, last_day_time);
-  std::string table_end = "</tbody>\n<tfoot>\n<tr class=\"total\"><td>Total system usage</td>";
-  append_duration_cell(table_end, total);
-  table_end += "</tr>\n</tfoot>\n</table>\n";
-  end_days_section(report_kind::system_usage, table_end.c_str());
-  if (!days_->any_day()) page_.text() += "<p class=\"note\">No intervals.</p>\n";
-  page_.text() += "</section>\n";
-  page_.settle();
-  days_.reset();
+  target().system_end(day_opened, last_day, last_day_time, total);
+  hand_when_full();
 }
 
-void html_output::start_section(report_kind kind) {
-  sections_.push_back(kind);
-  append_section_start(page_.text(), kind);
+void html_output::hand_calls() {
+  replaying_->hand(calls_);
+  calls_.reserve(html_replay_thread::hand_bytes);
 }
 
 void html_output::finish() {
-  std::string start = html_page_start(page_heading(period_, days_shown_));
-  append_contents(start, sections_);
-  std::fwrite(start.data(), 1, start.size(), out_);
-  page_.write_to(out_);
-  const std::string end = html_page_end();
-  std::fwrite(end.data(), 1, end.size(), out_);
+  if (replaying_) {
+    if (!calls_.empty()) replaying_->hand(calls_);
+    replaying_->finish();
+    replaying_.reset();
+  }
+  page_.finish();
 }
 
 std::unique_ptr<report_output> html_output::output_apart(std::string& into) const {
   return std::make_unique<html_recording>(into);
 }
 
-void html_output::write_made_apart(const std::string& text) { replay_recording(text, *this); }
+void html_output::write_made_apart(const std::string& text) {
+  if (!replaying_) {
+    // Where no thread can be started, the page replays the parts itself.
+    try {
+      replaying_ = std::make_unique<html_replay_thread>(page_);
+    } catch (const std::system_error&) {
+      replay_recording(text, page_);
+      return;
+    }
+  }
+  if (text.size() < html_replay_thread::hand_bytes) {
+    calls_ += text;
+    hand_when_full();
+    return;
+  }
+  // A long part goes on its own, in a copy of its size.
+  if (!calls_.empty()) hand_calls();
+  std::string part(text);
+  replaying_->hand(part);
+}

@@ -3,27 +3,25 @@
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <vector>
 
-#include "reporter/output/chart_data.h"
-#include "reporter/output/html_days.h"
-#include "reporter/output/html_page.h"
-#include "reporter/output/html_spool.h"
+#include "reporter/output/html_page_builder.h"
+#include "reporter/output/html_recording.h"
+#include "reporter/output/html_replay_thread.h"
 #include "reporter/read/period.h"
 #include "reporter/report/report_output.h"
 #include "reporter/report/row_order.h"
 
-/// The reports as one HTML page: a heading that names the days it covers (page_heading) and
-/// the page's contents, above a section for each report with its chart and its table. Each
-/// section's table is put together in a temporary file as the report runs and its chart from
-/// bounded summaries, so that the page takes no more memory for a long log; the page reaches `out`
-/// whole at finish, so that a failure leaves nothing of it.
+/// The reports as one HTML page (html_page_builder), which reaches `out` whole at finish.
+/// Its parts can be made apart, as recordings of their calls. Once the first of them comes,
+/// the page is put together on a thread of its own: the calls made here from then on are
+/// recorded too and replayed there in their order, so that the thread that reads the log
+/// and hands out its days does not wait for the page.
 class html_output : public report_output {
  public:
   /// The tables' rows in `order`, as the output before it hands them (ordered_output.h);
   /// their captions say it.
   html_output(std::FILE* out, const report_period& period, row_order order = {})
-      : out_(out), period_(period), order_(order) {}
+      : page_(out, period, order) {}
 
   void report_start(report_kind kind) override;
   void entry(report_kind kind, const report_entry& entry) override;
@@ -44,19 +42,16 @@ class html_output : public report_output {
   void write_made_apart(const std::string& text) override;
 
  private:
-  // Appends the section of a report of days: the chart, the note and the table.
-  void end_days_section(report_kind kind, const char* table_end);
+  // Where a call goes: the page, or the recording of the calls for its thread.
+  report_output& target() { return replaying_ ? static_cast<report_output&>(recording_) : page_; }
+  // Hands the calls recorded to the page's thread once there are enough of them.
+  void hand_when_full() {
+    if (replaying_ && calls_.size() >= html_replay_thread::hand_bytes) hand_calls();
+  }
+  void hand_calls();
 
-  // Starts a report's section, which the contents then link to.
-  void start_section(report_kind kind);
-
-  std::FILE* out_;
-  report_period period_;
-  row_order order_;
-  shown_days days_shown_;              // the days of every report so far, for the heading
-  std::vector<report_kind> sections_;  // the reports on the page, in their order
-  html_spool page_;                    // the sections written so far
-  html_spool table_;                   // the table of the report under way
-  top_bars_kept bars_{0};              // an overall report's bars with the most time
-  std::unique_ptr<html_days> days_;    // a report of days under way
+  html_page_builder page_;
+  std::string calls_;  // recorded, not yet handed to the page's thread
+  html_recording recording_{calls_};
+  std::unique_ptr<html_replay_thread> replaying_;  // null: the calls go to the page here
 };

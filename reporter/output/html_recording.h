@@ -4,9 +4,12 @@
 
 #include "reporter/report/report_output.h"
 
+class html_page_builder;
+
 // The page's parts made apart: the reports that count on several threads hand their calls to
 // a recording, and the page replays them in their place, so that it puts its days together
-// in the order one thread gives them.
+// in the order one thread gives them. The page's own calls are recorded the same way while
+// a thread of its own puts it together (html_replay_thread).
 
 /// An output that appends each call it is handed, as bytes, to a text.
 class html_recording : public report_output {
@@ -18,6 +21,7 @@ class html_recording : public report_output {
   void other_entry(report_kind kind, const report_entry& sum, std::uint32_t left_out) override;
   void overall_end(report_kind kind, hundredths total, bool any_run, std::uint32_t first_day,
                    std::uint32_t last_day) override;
+  void latest_day_known(report_kind kind, std::uint32_t day) override;
   void day_start(report_kind kind, std::uint32_t day) override;
   void day_end(report_kind kind, std::uint32_t day, hundredths total) override;
   void report_end(report_kind kind) override;
@@ -31,3 +35,5 @@ class html_recording : public report_output {
 
 /// Makes the calls that a recording took, in their order, on `out`.
 void replay_recording(const std::string& recorded, report_output& out);
+/// The same on the page, which takes the keys of the rows' labels that the recording worked out.
+void replay_recording(const std::string& recorded, html_page_builder& page);

@@ -549,6 +549,57 @@ TEST(html_output, a_month_block_sorts_its_merged_rows_and_cuts_them_at_the_top) 
                     "first, ties by name; the first 1 and one row for the rest</caption>"));
 }
 
+// A long month shows the first 25 rows of its order, ties by name whatever their place, and
+// sums the rest in that order too: user seconds that reach the bound of a sum give the same
+// "other" row as the rows one after another.
+TEST(html_output, a_long_month_block_keeps_the_order_of_ties_and_of_the_sums_left_out) {
+  constexpr std::int64_t most = std::numeric_limits<std::int64_t>::max();
+  const auto page_with = [](const std::vector<std::int64_t>& user_of_rest) {
+    captured_file file;
+    html_output out(file.get(), report_period{}, {row_sort::time, 0});
+    const std::uint32_t march = day_at(days_from_civil(2024, 3, 4));
+    const std::uint32_t last = day_at(days_from_civil(2026, 1, 1));
+    out.report_start(report_kind::daily_programs);
+    out.day_start(report_kind::daily_programs, march);
+    // p29 first and p00 last, each 60 s: by time and then by name, p00 to p24 are shown.
+    for (int i = 29; i >= 0; --i) {
+      char name[8];
+      std::snprintf(name, sizeof name, "p%02d", i);
+      run_costs costs;
+      costs.user_known = true;
+      if (i >= 25) costs.user_hundredths = user_of_rest[static_cast<std::size_t>(i - 25)];
+      out.entry(report_kind::daily_programs, {name, nullptr, 1, whole_seconds(60), 3.333, costs});
+    }
+    out.day_end(report_kind::daily_programs, march, whole_seconds(1800));
+    out.day_start(report_kind::daily_programs, last);
+    out.entry(report_kind::daily_programs, {"cc", nullptr, 1, whole_seconds(1), 100.0, {}});
+    out.day_end(report_kind::daily_programs, last, whole_seconds(1));
+    out.report_end(report_kind::daily_programs);
+    out.finish();
+    return file.text();
+  };
+  const std::string other =
+      "<tr class=\"other\"><td class=\"t\">other (5 programs)</td>"
+      "<td class=\"n\">5</td><td class=\"n\">0:05:00.00</td>"
+      "<td class=\"n\">";
+  // The sum stops at the bound and comes back from it: p25 to p29 give 1 s in their order.
+  const std::string page = page_with({most, most, 0, 0, 100 - most});
+  for (int i = 0; i < 25; ++i) {
+    char shown[16];
+    char next[16];
+    std::snprintf(shown, sizeof shown, ">p%02d</td>", i);
+    std::snprintf(next, sizeof next, ">p%02d</td>", i + 1);
+    ASSERT_TRUE(holds(page, shown)) << shown;
+    if (i < 24) {
+      EXPECT_LT(page.find(shown), page.find(next)) << shown;
+    }
+  }
+  EXPECT_FALSE(holds(page, ">p25</td>"));
+  EXPECT_TRUE(holds(page, other + "0:00:01.00</td>")) << page;
+  // Sums that stay within the bound.
+  EXPECT_TRUE(holds(page_with({100, 200, -50, 0, 0}), other + "0:00:02.50</td>"));
+}
+
 // Takes the run facts of the entries replayed, for the recording's round trip.
 class costs_taken final : public report_output {
  public:
@@ -610,6 +661,56 @@ TEST(html_output, parts_made_apart_and_replayed_give_the_same_page) {
   replayed.write_made_apart(recorded);
   replayed.finish();
   EXPECT_EQ(replayed_file.text(), direct_file.text());
+}
+
+// Once a part made apart comes, the page is put together on a thread of its own: the calls
+// made directly after it, parts short and long, and blocks of days in between them, come out
+// in their order, as when every call is made directly.
+TEST(html_output, calls_after_a_part_made_apart_keep_their_order_with_the_parts) {
+  // Days from 2024 on with 40 tasks each: of the first 300, every third made apart as a part
+  // of its own (short); the rest made apart in parts of 30 days (longer than the calls
+  // handed at once).
+  const auto drive = [](html_output& out, bool apart) {
+    out.report_start(report_kind::daily_tasks);
+    out.latest_day_known(report_kind::daily_tasks, day_at(days_from_civil(2024, 1, 1) + 599));
+    std::string part;
+    std::unique_ptr<report_output> recording = out.output_apart(part);
+    for (int d = 0; d < 600; ++d) {
+      const std::uint32_t day = day_at(days_from_civil(2024, 1, 1) + d);
+      const bool made_apart = apart && (d >= 300 || d % 3 == 0);
+      report_output& to = made_apart ? *recording : static_cast<report_output&>(out);
+      to.day_start(report_kind::daily_tasks, day);
+      for (int t = 0; t < 40; ++t) {
+        const std::string arguments = "file" + std::to_string((t * 7 + d) % 53) + ".c";
+        to.entry(report_kind::daily_tasks, {t % 2 == 0 ? "cc" : "ed",
+                                            arguments.c_str(),
+                                            1,
+                                            whole_seconds(1 + (t * 37 + d * 11) % 900),
+                                            2.5,
+                                            {}});
+      }
+      to.day_end(report_kind::daily_tasks, day, whole_seconds(40));
+      if (made_apart && (d < 300 || d % 30 == 29)) {
+        out.write_made_apart(part);
+        part.clear();
+      }
+    }
+    if (!part.empty()) out.write_made_apart(part);
+    out.report_end(report_kind::daily_tasks);
+    out.report_start(report_kind::overall_programs);
+    out.entry(report_kind::overall_programs, {"cc", nullptr, 300, whole_seconds(900), 50.0, {}});
+    out.overall_end(report_kind::overall_programs, whole_seconds(1800), true,
+                    day_at(days_from_civil(2024, 1, 1)), day_at(days_from_civil(2025, 8, 22)));
+    out.finish();
+  };
+  captured_file direct_file;
+  html_output direct(direct_file.get(), report_period{}, {row_sort::time, 0});
+  drive(direct, false);
+  captured_file mixed_file;
+  html_output mixed(mixed_file.get(), report_period{}, {row_sort::time, 0});
+  drive(mixed, true);
+  ASSERT_TRUE(holds(direct_file.text(), ">2024-01, January</th>"));
+  EXPECT_TRUE(mixed_file.text() == direct_file.text());
 }
 
 #ifndef _WIN32
