@@ -122,8 +122,18 @@ int run_request(const reporter_request& request, const report_period& period,
     case reporter_request::action::check: return check_logs(paths.master, paths.system, settings);
     default: break;
   }
-  tell_skipped_lines(run_reports(request.reports, paths, period, settings, request.skip_invalid,
-                                 *make_report_output(request.format, period, request.order)));
+  const std::unique_ptr<report_output> out =
+      make_report_output(request.format, period, request.order);
+  std::uint32_t skipped = 0;
+  try {
+    skipped = run_reports(request.reports, paths, period, settings, request.skip_invalid, *out);
+  } catch (...) {
+    // What the output was handed before came first: its own failure, if it had one, is the
+    // one told.
+    out->settle_before_failure();
+    throw;
+  }
+  tell_skipped_lines(skipped);
   return wexa_exit::ok;
 }
 

@@ -68,6 +68,14 @@ void html_output::finish() {
   page_.finish();
 }
 
+// The page is not finished: the failure ends the run either way.
+void html_output::settle_before_failure() {
+  if (!replaying_) return;
+  const std::unique_ptr<html_replay_thread> replaying = std::move(replaying_);
+  if (!calls_.empty()) replaying->hand(calls_);
+  replaying->finish();
+}
+
 std::unique_ptr<report_output> html_output::output_apart(std::string& into) const {
   return std::make_unique<html_recording>(into);
 }

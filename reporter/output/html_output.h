@@ -37,6 +37,7 @@ class html_output : public report_output {
                   hundredths total) override;
   bool shows_run_facts() const override { return true; }
   void finish() override;
+  void settle_before_failure() override;
   /// The page's parts can be made apart: a recording of the calls, replayed in their place.
   std::unique_ptr<report_output> output_apart(std::string& into) const override;
   void write_made_apart(const std::string& text) override;

@@ -35,6 +35,7 @@ class ordered_output final : public report_output {
                   hundredths total) override;
   bool shows_run_facts() const override { return out_.shows_run_facts(); }
   void finish() override;
+  void settle_before_failure() override { out_.settle_before_failure(); }
   std::unique_ptr<report_output> output_apart(std::string& into) const override;
   void write_made_apart(const std::string& text) override;
 

@@ -79,6 +79,10 @@ class report_output {
 
   /// After the last report; an output that gathers writes here.
   virtual void finish() {}
+  /// When a failure ends the reports, before it is told: an output that works on a thread
+  /// of its own finishes what it was handed and throws the failure that ended that work, as
+  /// the same calls made on one thread would have ended the run before this failure.
+  virtual void settle_before_failure() {}
 
   /// An output of the same form that appends what it is handed to `into` instead of writing
   /// it, so that a part of the reports (a daily report's day blocks, or a whole report) can be

@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -223,6 +225,47 @@ TEST(reliability_reporter, reports_of_a_log_that_loggers_are_appending_to) {
     const std::string entry = "\tp" + std::to_string(i) + " twas executed " +
                               std::to_string(worker_count) + " times for ";
     EXPECT_NE(programs.out.find(entry), std::string::npos) << entry;
+  }
+}
+
+// The page is put together on a thread of its own once day blocks come from the workers.
+// When its temporary file fails while the reading goes on to an invalid line, the failure
+// told is the one that came first, as on one thread: the temporary file's.
+TEST(reliability_reporter, a_page_failure_before_an_invalid_line_is_the_one_told) {
+  temp_dir logs;
+  std::string log;
+  // Ten runs a day on the 230 days from 4 January 1988.
+  const int month_days[] = {31, 29, 31, 30, 31, 30, 31, 31};
+  for (int i = 0; i < 2300; ++i) {
+    int month = 0;
+    int day = 3 + i / 10;
+    while (day >= month_days[month]) day -= month_days[month++];
+    char date[32];
+    std::snprintf(date, sizeof date, "88 %02d %02d", month + 1, day + 1);
+    log += run_record(std::string(date) + " 09:00:00.00", std::string(date) + " 09:00:01.00",
+                      "1.00", "prog" + std::to_string(i % 7), "a" + std::to_string(i % 3));
+  }
+  logs.write("WEXO.UTG", log + "not a record\n");
+  logs.write("SYSUSAGE.UTG", "");
+  process_options options;
+  options.environment["WEXO"] = logs.path();
+  // Writes past a file size of 512 bytes fail rather than end the program.
+  options.ignored_signals = {SIGXFSZ};
+  const auto page = [&](const char* threads) {
+    options.environment["WEXA_THREADS"] = threads;
+    options.environment["WEXA_TEST_CHUNK_BYTES"] = "512";
+    return run_process("/bin/sh",
+                       {"-c", "ulimit -f 1; exec " + shell_words(WEXA_PATH) + " /DT --format=html"},
+                       options);
+  };
+  const process_result alone = page("1");
+  ASSERT_EQ(alone.err, wexa_banner + "WEXA: Couldn't write the page's temporary file\n");
+  EXPECT_EQ(alone.exit_code, 2);
+  for (const char* threads : {"2", "8"}) {
+    const process_result threaded = page(threads);
+    EXPECT_EQ(threaded.err, alone.err) << threads;
+    EXPECT_EQ(threaded.exit_code, alone.exit_code) << threads;
+    EXPECT_EQ(threaded.out, "") << threads;
   }
 }
 
