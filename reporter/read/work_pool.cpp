@@ -30,24 +30,51 @@ std::future<void> work_pool::submit(std::packaged_task<void()> job) {
     job();
     return done;
   }
-  {
-    std::unique_lock<std::mutex> lock(mutex_);
-    room_in_queue_.wait(lock, [this] { return jobs_.size() < queue_length_; });
-    jobs_.push_back(std::move(job));
+  std::unique_lock<std::mutex> lock(mutex_);
+  // A queue this long waits for threads that are all busy, or that the system does not
+  // run: its oldest job, which is wanted first, is done here instead of waited for.
+  while (jobs_.size() >= queue_length_ || jobs_.size() >= workers_.size()) {
+    std::packaged_task<void()> oldest = std::move(jobs_.front());
+    jobs_.pop_front();
+    lock.unlock();
+    oldest();
+    lock.lock();
   }
-  job_waiting_.notify_one();
+  jobs_.push_back(std::move(job));
+  const bool wake = should_wake();
+  if (wake) waking_ = true;
+  lock.unlock();
+  if (wake) job_waiting_.notify_one();
   return done;
+}
+
+bool work_pool::run_waiting_job() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (jobs_.empty()) return false;
+  std::packaged_task<void()> oldest = std::move(jobs_.front());
+  jobs_.pop_front();
+  lock.unlock();
+  oldest();
+  return true;
 }
 
 void work_pool::work() {
   std::unique_lock<std::mutex> lock(mutex_);
   while (true) {
-    job_waiting_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
+    while (jobs_.empty() && !stop_) {
+      ++sleeping_;
+      job_waiting_.wait(lock);
+      --sleeping_;
+      // Whichever thread woke, the one woken on purpose included, looks at the queue now.
+      waking_ = false;
+    }
     if (jobs_.empty()) return;
     std::packaged_task<void()> job = std::move(jobs_.front());
     jobs_.pop_front();
+    const bool wake = should_wake();
+    if (wake) waking_ = true;
     lock.unlock();
-    room_in_queue_.notify_one();
+    if (wake) job_waiting_.notify_one();
     job();
     lock.lock();
   }

@@ -18,10 +18,14 @@
 
 namespace {
 
-// A job goes to the workers once it holds this many runs in whole blocks. Once the blocks
-// held reach over more batches than this, the rest of the pass is counted alone, so that the
-// batches held stay few.
+// A job goes to the workers once it holds runs_in_a_job runs in whole blocks, or fewer where
+// the blocks' text would pass about job_text_bytes at the bytes per run made so far in the
+// pass, so that the text of the jobs pending stays a few times that whatever the format. A
+// room whose text grew past twice that gives its memory back. Once the blocks held reach
+// over more than most_batches_held batches, the rest of the pass is counted alone, so that
+// the batches held stay few.
 constexpr std::size_t runs_in_a_job = 1024;
+constexpr std::size_t job_text_bytes = std::size_t{128} << 10;
 constexpr std::uint64_t most_batches_held = 16;
 
 // The date of the last run, as its start reading holds it: a new date is rare, so its work
@@ -40,6 +44,8 @@ struct last_date {
   }
 };
 
+struct counting_room;
+
 // Whole days for a worker, in log order, and the blocks it made of them.
 struct day_job {
   struct day {
@@ -52,16 +58,18 @@ struct day_job {
   /// Whichever thread sets it first counts the job: a worker, or the calling thread once
   /// the job is the next to write, so that it never waits for a worker not yet begun.
   std::atomic<bool> taken{false};
-  bool counted_here = false;  ///< the calling thread took it
+  /// Set last by the thread that counted it, which touches nothing of the pass after.
+  std::atomic<bool> counted{false};
 
-  // What the worker made, read by the calling thread once the job's future is ready.
-  std::string blocks;
+  // What the count made, read by the calling thread once `counted` is set.
+  counting_room* room = nullptr;        ///< holds the blocks' text until they are written
   std::vector<std::size_t> block_ends;  ///< where each day's block ends, from the first on
   bool needs_alone = false;             ///< the day after the blocks made needs the alone calls
   std::exception_ptr failure;           ///< why the day after the blocks made failed
 };
 
-// What one worker counts a job in: its tally, and an output that appends to its text.
+// What a job is counted in: a tally, and an output that appends to its text. The text is
+// kept from job to job, so that its memory is taken once.
 struct counting_room {
   std::unique_ptr<day_counter::tally> tally;
   std::string text;
@@ -69,9 +77,10 @@ struct counting_room {
 };
 
 // The rest of a pass whose days go to the workers. The calling thread gathers the runs into
-// jobs, holds the batches they stand in, and writes each job's blocks in log order; a
-// worker counts a job in a room of its own. The rooms are made on the calling thread, one
-// for each job that may be under way.
+// jobs, holds the batches they stand in, and writes each job's blocks in log order as soon
+// as it is counted; a worker counts a job in a room of its own, which the job keeps until
+// its blocks are written. The rooms are made on the calling thread, one for each job that
+// may be pending.
 class day_pass {
  public:
   day_pass(master_log_reader& log, work_pool& pool, day_counter& days, report_output& out)
@@ -88,7 +97,9 @@ class day_pass {
   // dropped, and a task whose job it did not count needs nothing of the pass.
   ~day_pass() {
     for (pending& p : pending_) {
-      if (p.job->taken.exchange(true) && !p.job->counted_here) p.done.wait();
+      if (p.job->taken.exchange(true) && !p.job->counted.load(std::memory_order_acquire)) {
+        p.done.wait();
+      }
     }
   }
   day_pass(const day_pass&) = delete;
@@ -110,6 +121,7 @@ class day_pass {
           }
         }
         if (!alone_ && batch_number - first_batch_held() >= most_batches_held) go_alone();
+        write_counted();
         release_batches();
       }
     } catch (...) {
@@ -175,7 +187,7 @@ class day_pass {
       gathering_->days.push_back({done.day, gathering_->runs.size()});
       block.runs.clear();
       block.held = false;
-      if (gathering_->runs.size() >= runs_in_a_job) post();
+      if (gathering_->runs.size() >= runs_per_job_) post();
     }
   }
 
@@ -217,6 +229,7 @@ class day_pass {
   }
 
   // On a worker: the job's days, each in the room's tally, until one cannot be made apart.
+  // Each job pending holds one room at most, so one is free for every job not yet counted.
   void count(day_job& job) {
     counting_room* room = nullptr;
     {
@@ -240,9 +253,25 @@ class day_pass {
     } catch (...) {
       job.failure = std::current_exception();
     }
-    job.blocks.swap(room->text);
+    job.room = room;
+    job.counted.store(true, std::memory_order_release);
+  }
+
+  // A room whose job is written, its text's memory given back when it grew large.
+  void give_back(counting_room* room) {
+    if (room->text.capacity() > 2 * job_text_bytes) std::string().swap(room->text);
     std::lock_guard<std::mutex> lock(rooms_mutex_);
     free_rooms_.push_back(room);
+  }
+
+  // The runs a job holds at most: fewer than runs_in_a_job where the runs' blocks so far
+  // made more than job_text_bytes of text for so many.
+  void learn_text_size(std::size_t text_bytes, std::size_t runs) {
+    made_text_ += text_bytes;
+    made_runs_ += runs;
+    if (made_runs_ == 0 || made_text_ <= job_text_bytes) return;
+    const std::size_t fit = job_text_bytes / (made_text_ / made_runs_ + 1);
+    runs_per_job_ = fit < 1 ? 1 : fit > runs_in_a_job ? runs_in_a_job : fit;
   }
 
   // Waits for the oldest job and writes its blocks; the days it could not make are counted
@@ -252,9 +281,13 @@ class day_pass {
     pending_.pop_front();
     finish_count(oldest);
     day_job& job = *oldest.job;
-    std::string& blocks = job.blocks;
-    blocks.resize(job.block_ends.empty() ? 0 : job.block_ends.back());
+    std::string& blocks = job.room->text;
+    const std::size_t days_made = job.block_ends.size();
+    blocks.resize(days_made == 0 ? 0 : job.block_ends.back());
     if (!blocks.empty()) out_.write_made_apart(blocks);
+    learn_text_size(blocks.size(), days_made == 0 ? 0 : job.days[days_made - 1].runs_end);
+    give_back(job.room);
+    job.room = nullptr;
     if (job.failure) {
       job_failed_ = true;
       std::rethrow_exception(job.failure);
@@ -282,15 +315,27 @@ class day_pass {
     while (!pending_.empty()) write_oldest();
   }
 
-  // Counts the job here when no worker has taken it, or waits for the worker that has.
+  // The jobs counted so far, in log order up to the first that is not.
+  void write_counted() {
+    while (!pending_.empty() && pending_.front().job->counted.load(std::memory_order_acquire)) {
+      write_oldest();
+    }
+  }
+
+  // Counts the job here when no worker has taken it; while a worker counts it, the jobs
+  // that no thread has begun are done here, and only when there are none is it waited for.
   void finish_count(pending& p) {
     day_job& job = *p.job;
-    if (job.counted_here) return;
+    if (job.counted.load(std::memory_order_acquire)) return;
     if (!job.taken.exchange(true)) {
       count(job);
-      job.counted_here = true;
-    } else {
-      p.done.wait();
+      return;
+    }
+    while (!job.counted.load(std::memory_order_acquire)) {
+      if (!pool_.run_waiting_job()) {
+        p.done.wait();
+        return;
+      }
     }
   }
 
@@ -318,6 +363,11 @@ class day_pass {
   std::vector<std::unique_ptr<counting_room>> rooms_;
   std::mutex rooms_mutex_;
   std::vector<counting_room*> free_rooms_;
+
+  // The text the pass's jobs made so far for their runs, and the runs a job holds at most.
+  std::size_t made_text_ = 0;
+  std::size_t made_runs_ = 0;
+  std::size_t runs_per_job_ = runs_in_a_job;
 
   // The calling thread's own.
   std::deque<run_batch> held_;

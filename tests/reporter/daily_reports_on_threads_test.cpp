@@ -217,6 +217,30 @@ TEST(daily_reports_on_threads, a_day_past_the_task_limit_ends_the_pass_where_one
   EXPECT_EQ(invalid_first.failure.second, wexa_exit::invalid_data);
 }
 
+// Days of tasks with long arguments make more text per run than the sample: once the pass
+// has seen it, its jobs hold fewer runs, and a day of 3000 such tasks makes more text than a
+// room keeps. The blocks, and an invalid line's failure after them, are those of one thread.
+TEST(daily_reports_on_threads, days_of_long_rows_are_the_blocks_of_one_thread) {
+  const std::string long_argument(100, 'x');
+  std::vector<std::string> lines;
+  for (int day = 0; day < 150; ++day) {
+    const int runs = day == 60 ? 3000 : 10 + day % 30;
+    for (int i = 0; i < runs; ++i) {
+      lines.push_back(run_on(day, i % 700, "wide", std::to_string(i) + long_argument));
+    }
+  }
+  const temp_dir directory;
+  for (const bool invalid_at_end : {false, true}) {
+    SCOPED_TRACE(invalid_at_end ? "with an invalid line at the end" : "to the end");
+    const std::string path =
+        directory.write("WEXO.UTG", joined(lines) + (invalid_at_end ? "junk\n" : ""));
+    const report_result alone = same_on_threads(daily::tasks, path);
+    EXPECT_EQ(alone.failure.second, invalid_at_end ? wexa_exit::invalid_data : 0);
+    EXPECT_GT(alone.text.size(), std::size_t{1} << 20);
+    EXPECT_NE(alone.text.find("For 9 June 1988:"), std::string::npos);
+  }
+}
+
 // A program that the log gains between the table's build and the daily pass takes its
 // sorted place in every day it ran on, and the pass reads on to the same end.
 TEST(daily_reports_on_threads, a_program_the_log_gains_after_the_build_is_counted_in_its_place) {
