@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "reporter/count/tables.h"
 #include "reporter/read/master_log_reader.h"
 #include "reporter/read/period.h"
@@ -20,5 +22,6 @@ void report_daily_tasks(master_log_reader& log, task_table& tasks, report_output
 /// Usage per program, day by day (/DP); builds the program table first when it is empty.
 void report_daily_programs(master_log_reader& log, program_table& programs, report_output& out);
 /// Time the system was on, per day and in total (/SY), of the intervals whose "on" lies in
-/// the period.
-void report_system_usage(system_log_reader& log, const report_period& period, report_output& out);
+/// the period; `after_day`, when given, is called after each day handed to the output.
+void report_system_usage(system_log_reader& log, const report_period& period, report_output& out,
+                         const std::function<void()>& after_day = {});

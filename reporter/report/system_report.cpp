@@ -8,7 +8,8 @@
 // the date of that "on", and counts only when that date lies in the period. An "off" before
 // any "on" has no interval and is left out. A day goes
 // to the output when an interval of another date comes, the last day at the end.
-void report_system_usage(system_log_reader& log, const report_period& period, report_output& out) {
+void report_system_usage(system_log_reader& log, const report_period& period, report_output& out,
+                         const std::function<void()>& after_day) {
   hundredths system_total;
   hundredths day_total;
   std::uint32_t open_day_number = 0;
@@ -25,6 +26,7 @@ void report_system_usage(system_log_reader& log, const report_period& period, re
     const std::uint32_t day = day_number(on.month, on.day, on.year);
     if (day_opened && day != open_day_number) {
       out.system_day(open_day_number, day_total);
+      if (after_day) after_day();
       day_total = hundredths{};
     }
     open_day_number = day;

@@ -18,7 +18,7 @@ system_report_apart::system_report_apart(system_log_reader& log, const report_pe
     if (apart_ == nullptr) return;
     thread_ = std::thread([this, &log, period] {
       try {
-        report_system_usage(log, period, *apart_);
+        report_system_usage(log, period, *apart_, [this] { spill_.settle(); });
       } catch (...) {
         failure_ = std::current_exception();
       }
@@ -37,6 +37,6 @@ system_report_apart::~system_report_apart() {
 
 void system_report_apart::write_in_place(report_output& out) {
   thread_.join();
-  out.write_made_apart(text_);
+  spill_.write_to(out);
   if (failure_) std::rethrow_exception(failure_);
 }

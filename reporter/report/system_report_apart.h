@@ -7,11 +7,13 @@
 
 #include "reporter/read/period.h"
 #include "reporter/read/system_log_reader.h"
+#include "reporter/report/made_apart_spill.h"
 #include "reporter/report/report_output.h"
 
 /// The system report made on a thread of its own while the master log's reports run: it
 /// reads a log of its own, and its text, made apart by the output, is written in its place
-/// after them, with its failure, if it fails, at the same point as when it runs there.
+/// after them, with its failure, if it fails, at the same point as when it runs there. The
+/// text waits in a temporary file beyond a bound (made_apart_spill).
 class system_report_apart {
  public:
   /// Starts the report when `out` can make it apart and the system log is no larger than
@@ -33,6 +35,7 @@ class system_report_apart {
 
  private:
   std::string text_;
+  made_apart_spill spill_{text_};
   std::unique_ptr<report_output> apart_;
   std::exception_ptr failure_;
   std::thread thread_;

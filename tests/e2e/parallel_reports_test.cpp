@@ -167,4 +167,34 @@ TEST(parallel_reports, the_system_report_comes_in_its_place_and_fails_there) {
   EXPECT_EQ(invalid_master.out.find("System Usage"), std::string::npos);
 }
 
+// A long system report made beside the others waits for its place partly in a temporary
+// file, in pieces; in every format it comes out as on one thread, and so does its failure
+// after the pieces.
+TEST(parallel_reports, a_long_system_report_comes_out_whole_from_its_pieces) {
+  std::string log;
+  for (int i = 0; i < 200; ++i) log += run_on("88 01 04", "edit", "a");
+  // One interval a day for 8000 days from 1 January 1960: in every format its text is beyond
+  // the 64 KiB that wait in memory.
+  std::string system_log;
+  for (long day = 0; day < 8000; ++day) {
+    const long year = 60 + day / 336;
+    const long month = 1 + day / 28 % 12;
+    const long date = 1 + day % 28;
+    char lines[80];
+    std::snprintf(lines, sizeof lines,
+                  "on  %02ld %02ld %02ld 08:00:00.00\noff %02ld %02ld %02ld 17:30:00.00\n", year,
+                  month, date, year, month, date);
+    system_log += lines;
+  }
+  for (const char* format : {"--format=text", "--format=csv", "--format=json", "--format=html"}) {
+    SCOPED_TRACE(format);
+    const process_result valid = same_reports(log, {"/OP", "/SY", format}, system_log);
+    EXPECT_EQ(valid.exit_code, 0) << valid.err;
+    EXPECT_GT(valid.out.size(), std::size_t{1} << 16);
+    const process_result invalid =
+        same_reports(log, {"/OP", "/SY", format}, system_log + "on  junk\n");
+    EXPECT_EQ(invalid.exit_code, 3);
+  }
+}
+
 }  // namespace
