@@ -84,18 +84,12 @@ inline char* put_duration_field(char* out, int value) {
   return std::to_chars(out, out + 12, value).ptr;
 }
 
-// The fields of a duration in integers of the width the time needs: every time a log can
-// give fits in 64 bits, whose divisions by constants are multiplications.
-template <typename integer>
-char* put_duration_fields(char* out, integer count) {
-  const integer hours = count / 360000;
+// The fields of a duration beyond 64 bits, which no log gives: its hours by
+// put_wide_unsigned, since to_chars takes no 128-bit number in standard C++.
+char* put_wide_duration(char* out, wide_integer count) {
+  const wide_integer hours = count / 360000;
   if (hours < 0) *out++ = '-';
-  if constexpr (sizeof(integer) <= sizeof(unsigned long long)) {
-    // The common case goes straight to to_chars, without the test for a wider number.
-    out = put_unsigned(out, static_cast<unsigned long long>(hours < 0 ? -hours : hours));
-  } else {
-    out = put_wide_unsigned(out, static_cast<wide_unsigned>(hours < 0 ? -hours : hours));
-  }
+  out = put_wide_unsigned(out, static_cast<wide_unsigned>(hours < 0 ? -hours : hours));
   *out++ = ':';
   out = put_duration_field(out, static_cast<int>(count % 360000 / 6000));
   *out++ = ':';
@@ -112,11 +106,29 @@ bool fits_64_bits(wide_integer count) {
 
 }  // namespace
 
+// The fields are worked out from the time's magnitude, each negative where the time is, and
+// written by to_chars, which the routines' benchmark measures faster than the steps in
+// signed numbers (bench/README.md). A negative time's hundredths are those above the whole
+// second below it, as the classic form prints them.
 char* put_duration(char* out, hundredths time) {
-  if (fits_64_bits(time.count)) {
-    return put_duration_fields(out, static_cast<std::int64_t>(time.count));
-  }
-  return put_duration_fields(out, time.count);
+  if (!fits_64_bits(time.count)) return put_wide_duration(out, time.count);
+  const auto count = static_cast<std::int64_t>(time.count);
+  const bool negative = count < 0;
+  const std::uint64_t magnitude =
+      negative ? 0 - static_cast<std::uint64_t>(count) : static_cast<std::uint64_t>(count);
+  const auto field = [negative](std::uint64_t value) {
+    return static_cast<int>(negative ? -static_cast<std::int64_t>(value)
+                                     : static_cast<std::int64_t>(value));
+  };
+  const std::uint64_t cents = magnitude % 100;
+  if (negative && magnitude >= 360000) *out++ = '-';
+  out = std::to_chars(out, out + longest_duration, magnitude / 360000).ptr;
+  *out++ = ':';
+  out = put_duration_field(out, field(magnitude / 6000 % 60));
+  *out++ = ':';
+  out = put_duration_field(out, field(magnitude / 100 % 60));
+  *out++ = '.';
+  return put_duration_field(out, static_cast<int>(negative && cents != 0 ? 100 - cents : cents));
 }
 
 std::string format_duration(hundredths time) {
