@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -503,29 +504,38 @@ TEST(html_output, the_days_of_a_month_meet_under_the_table_match_key) {
                     "<tr><td class=\"t\">vi</td>"));
 }
 
+// A daily program report's page: the blocks that `early_days` writes, then a block of
+// 1 January 2026, which puts the days of 2024 before the latest 366 and so into months.
+std::string page_of_early_days(row_order order,
+                               const std::function<void(html_output&)>& early_days) {
+  captured_file file;
+  html_output out(file.get(), report_period{}, order);
+  const std::uint32_t last = day_at(days_from_civil(2026, 1, 1));
+  out.report_start(report_kind::daily_programs);
+  early_days(out);
+  out.day_start(report_kind::daily_programs, last);
+  out.entry(report_kind::daily_programs, {"cc", nullptr, 1, whole_seconds(1), 100.0, {}});
+  out.day_end(report_kind::daily_programs, last, whole_seconds(1));
+  out.report_end(report_kind::daily_programs);
+  out.finish();
+  return file.text();
+}
+
 TEST(html_output, a_month_block_sorts_its_merged_rows_and_cuts_them_at_the_top) {
   // Two days of March 2024 put together: a 40 s, b 50 s, c 30 s, by time b, a, c.
   const auto page_with = [](row_order order) {
-    captured_file file;
-    html_output out(file.get(), report_period{}, order);
-    const std::uint32_t first = day_at(days_from_civil(2024, 3, 4));
-    const std::uint32_t second = day_at(days_from_civil(2024, 3, 5));
-    const std::uint32_t last = day_at(days_from_civil(2026, 1, 1));
-    out.report_start(report_kind::daily_programs);
-    out.day_start(report_kind::daily_programs, first);
-    out.entry(report_kind::daily_programs, {"b", nullptr, 1, whole_seconds(50), 83.333, {}});
-    out.entry(report_kind::daily_programs, {"a", nullptr, 1, whole_seconds(10), 16.667, {}});
-    out.day_end(report_kind::daily_programs, first, whole_seconds(60));
-    out.day_start(report_kind::daily_programs, second);
-    out.entry(report_kind::daily_programs, {"a", nullptr, 2, whole_seconds(30), 50.0, {}});
-    out.entry(report_kind::daily_programs, {"c", nullptr, 1, whole_seconds(30), 50.0, {}});
-    out.day_end(report_kind::daily_programs, second, whole_seconds(60));
-    out.day_start(report_kind::daily_programs, last);
-    out.entry(report_kind::daily_programs, {"cc", nullptr, 1, whole_seconds(1), 100.0, {}});
-    out.day_end(report_kind::daily_programs, last, whole_seconds(1));
-    out.report_end(report_kind::daily_programs);
-    out.finish();
-    return file.text();
+    return page_of_early_days(order, [](html_output& out) {
+      const std::uint32_t first = day_at(days_from_civil(2024, 3, 4));
+      const std::uint32_t second = day_at(days_from_civil(2024, 3, 5));
+      out.day_start(report_kind::daily_programs, first);
+      out.entry(report_kind::daily_programs, {"b", nullptr, 1, whole_seconds(50), 83.333, {}});
+      out.entry(report_kind::daily_programs, {"a", nullptr, 1, whole_seconds(10), 16.667, {}});
+      out.day_end(report_kind::daily_programs, first, whole_seconds(60));
+      out.day_start(report_kind::daily_programs, second);
+      out.entry(report_kind::daily_programs, {"a", nullptr, 2, whole_seconds(30), 50.0, {}});
+      out.entry(report_kind::daily_programs, {"c", nullptr, 1, whole_seconds(30), 50.0, {}});
+      out.day_end(report_kind::daily_programs, second, whole_seconds(60));
+    });
   };
   const std::string month = "<tr><th colspan=\"7\">2024-03, March</th></tr>\n";
   const std::string by_time = page_with({row_sort::time, 0});
@@ -555,28 +565,20 @@ TEST(html_output, a_month_block_sorts_its_merged_rows_and_cuts_them_at_the_top) 
 TEST(html_output, a_long_month_block_keeps_the_order_of_ties_and_of_the_sums_left_out) {
   constexpr std::int64_t most = std::numeric_limits<std::int64_t>::max();
   const auto page_with = [](const std::vector<std::int64_t>& user_of_rest) {
-    captured_file file;
-    html_output out(file.get(), report_period{}, {row_sort::time, 0});
-    const std::uint32_t march = day_at(days_from_civil(2024, 3, 4));
-    const std::uint32_t last = day_at(days_from_civil(2026, 1, 1));
-    out.report_start(report_kind::daily_programs);
-    out.day_start(report_kind::daily_programs, march);
-    // p29 first and p00 last, each 60 s: by time and then by name, p00 to p24 are shown.
-    for (int i = 29; i >= 0; --i) {
-      char name[8];
-      std::snprintf(name, sizeof name, "p%02d", i);
-      run_costs costs;
-      costs.user_known = true;
-      if (i >= 25) costs.user_hundredths = user_of_rest[static_cast<std::size_t>(i - 25)];
-      out.entry(report_kind::daily_programs, {name, nullptr, 1, whole_seconds(60), 3.333, costs});
-    }
-    out.day_end(report_kind::daily_programs, march, whole_seconds(1800));
-    out.day_start(report_kind::daily_programs, last);
-    out.entry(report_kind::daily_programs, {"cc", nullptr, 1, whole_seconds(1), 100.0, {}});
-    out.day_end(report_kind::daily_programs, last, whole_seconds(1));
-    out.report_end(report_kind::daily_programs);
-    out.finish();
-    return file.text();
+    return page_of_early_days({row_sort::time, 0}, [&](html_output& out) {
+      const std::uint32_t march = day_at(days_from_civil(2024, 3, 4));
+      out.day_start(report_kind::daily_programs, march);
+      // p29 first and p00 last, each 60 s: by time and then by name, p00 to p24 are shown.
+      for (int i = 29; i >= 0; --i) {
+        char name[8];
+        std::snprintf(name, sizeof name, "p%02d", i);
+        run_costs costs;
+        costs.user_known = true;
+        if (i >= 25) costs.user_hundredths = user_of_rest[static_cast<std::size_t>(i - 25)];
+        out.entry(report_kind::daily_programs, {name, nullptr, 1, whole_seconds(60), 3.333, costs});
+      }
+      out.day_end(report_kind::daily_programs, march, whole_seconds(1800));
+    });
   };
   const std::string other =
       "<tr class=\"other\"><td class=\"t\">other (5 programs)</td>"
