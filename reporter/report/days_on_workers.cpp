@@ -77,10 +77,10 @@ struct counting_room {
 };
 
 // The rest of a pass whose days go to the workers. The calling thread gathers the runs into
-// jobs, holds the batches they stand in, and writes each job's blocks in log order as soon
-// as it is counted; a worker counts a job in a room of its own, which the job keeps until
-// its blocks are written. The rooms are made on the calling thread, one for each job that
-// may be pending.
+// jobs, holds the batches they stand in, and writes each job's blocks in log order once it
+// is counted and half the jobs that may be pending are; a worker counts a job in a room of
+// its own, which the job keeps until its blocks are written. The rooms are made on the calling
+// thread, one for each job that may be pending.
 class day_pass {
  public:
   day_pass(master_log_reader& log, work_pool& pool, day_counter& days, report_output& out)
@@ -121,7 +121,10 @@ class day_pass {
           }
         }
         if (!alone_ && batch_number - first_batch_held() >= most_batches_held) go_alone();
-        write_counted();
+        // The jobs counted are written once half the room for pending jobs is taken: at
+        // once after every batch, the many short writes of small days cost more than the
+        // batches they let go of early.
+        if (2 * pending_.size() >= most_pending_) write_counted();
         release_batches();
       }
     } catch (...) {
