@@ -59,22 +59,20 @@ void html_output::hand_calls() {
   calls_.reserve(html_replay_thread::hand_bytes);
 }
 
-void html_output::finish() {
-  if (replaying_) {
-    if (!calls_.empty()) replaying_->hand(calls_);
-    replaying_->finish();
-    replaying_.reset();
-  }
-  page_.finish();
-}
-
-// The page is not finished: the failure ends the run either way.
-void html_output::settle_before_failure() {
+void html_output::finish_replay() {
   if (!replaying_) return;
   const std::unique_ptr<html_replay_thread> replaying = std::move(replaying_);
   if (!calls_.empty()) replaying->hand(calls_);
   replaying->finish();
 }
+
+void html_output::finish() {
+  finish_replay();
+  page_.finish();
+}
+
+// The page is not finished: the failure ends the run either way.
+void html_output::settle_before_failure() { finish_replay(); }
 
 std::unique_ptr<report_output> html_output::output_apart(std::string& into) const {
   return std::make_unique<html_recording>(into);

@@ -50,6 +50,9 @@ class html_output : public report_output {
     if (replaying_ && calls_.size() >= html_replay_thread::hand_bytes) hand_calls();
   }
   void hand_calls();
+  // Replays the calls not yet replayed and ends the page's thread; throws what ended a
+  // replay.
+  void finish_replay();
 
   html_page_builder page_;
   std::string calls_;  // recorded, not yet handed to the page's thread

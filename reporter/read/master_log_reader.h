@@ -141,7 +141,6 @@ void master_log_reader::each_run(visit_run& visit) {
       flight.chunk->take_parse(flight.ticket);
       chunk_planner::load(file_, chunk);
       parse_loop::visit_sink<visit_run> sink(visit);
-      chunk.runs.clear();
       parse_loop::parse_chunk(chunk, rules_, sink);
     } catch (...) {
       give_back_and_end(&chunk);

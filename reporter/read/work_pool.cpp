@@ -34,10 +34,7 @@ std::future<void> work_pool::submit(std::packaged_task<void()> job) {
   // A queue this long waits for threads that are all busy, or that the system does not
   // run: its oldest job, which is wanted first, is done here instead of waited for.
   while (jobs_.size() >= queue_length_ || jobs_.size() >= workers_.size()) {
-    std::packaged_task<void()> oldest = std::move(jobs_.front());
-    jobs_.pop_front();
-    lock.unlock();
-    oldest();
+    run_oldest(lock);
     lock.lock();
   }
   jobs_.push_back(std::move(job));
@@ -51,11 +48,15 @@ std::future<void> work_pool::submit(std::packaged_task<void()> job) {
 bool work_pool::run_waiting_job() {
   std::unique_lock<std::mutex> lock(mutex_);
   if (jobs_.empty()) return false;
+  run_oldest(lock);
+  return true;
+}
+
+void work_pool::run_oldest(std::unique_lock<std::mutex>& lock) {
   std::packaged_task<void()> oldest = std::move(jobs_.front());
   jobs_.pop_front();
   lock.unlock();
   oldest();
-  return true;
 }
 
 void work_pool::work() {

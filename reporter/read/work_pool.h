@@ -40,6 +40,9 @@ class work_pool {
 
  private:
   void work();
+  // Takes the oldest job waiting out of the queue and does it, the lock let go meanwhile;
+  // returns with the lock let go.
+  void run_oldest(std::unique_lock<std::mutex>& lock);
   // Under the mutex: a sleeping thread is to be woken for the jobs waiting, when none is
   // being woken already.
   bool should_wake() const { return !jobs_.empty() && sleeping_ > 0 && !waking_; }
