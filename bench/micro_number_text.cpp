@@ -1,22 +1,11 @@
 // The output's number text is compiled into this file as the reporter compiles it, so that
 // its inner routines can be timed one by one.
 #include <charconv>
-#include <cmath>
 
 #include "bench/micro_routines.h"
 #include "reporter/output/number_text.cpp"
 
 namespace {
-
-// put_two_digits by to_chars: "%2.2d", a zero before a single digit, after the sign.
-inline char* to_chars_two_digits(char* out, int value) {
-  if (value > -10 && value < 10) {
-    if (value < 0) *out++ = '-';
-    *out++ = '0';
-    return std::to_chars(out, out + 12, value < 0 ? -value : value).ptr;
-  }
-  return std::to_chars(out, out + 12, value).ptr;
-}
 
 // A pass that writes every value into a buffer by the given writer.
 template <class Value, class Write>
@@ -52,9 +41,10 @@ void compare_number_text(const micro_inputs& in, std::vector<routine_comparison>
       return write_all(in.two_digit_fields,
                        [](char* out, int v) { return put_two_digits(out, v); });
     });
+    // The standard-library way is the durations' own field writer, to_chars after a '0'.
     c.counterpart_ns = fastest_ns_per_input(c.counterpart_made, in.two_digit_fields.size(), [&] {
       return write_all(in.two_digit_fields,
-                       [](char* out, int v) { return to_chars_two_digits(out, v); });
+                       [](char* out, int v) { return put_duration_field(out, v); });
     });
     into.push_back(c);
   }
