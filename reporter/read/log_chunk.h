@@ -8,6 +8,7 @@
 #include <mutex>
 #include <vector>
 
+#include "reporter/read/chunk_work.h"
 #include "reporter/read/default_init_allocator.h"
 #include "reporter/read/log_stream.h"
 #include "reporter/read/parsed_run.h"
@@ -57,6 +58,8 @@ struct log_chunk {
   bool ends_in_line = false;          ///< its last line of the file goes on in the next chunk
   bool open_line_invalid = false;     ///< that line has an invalid piece in this chunk
   bool within_one_line = false;       ///< it holds no line end: all of it is one line's
+  /// What the pass's chunk work made of the runs, if it has one and made anything.
+  chunk_work::result* work_result = nullptr;
 
   /// The number of the parse that may still be done, 0 when it is taken: whichever thread
   /// takes it first does it (take_parse).

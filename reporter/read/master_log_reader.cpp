@@ -12,8 +12,18 @@
 namespace {
 
 // Chunks planned ahead for a count of threads: enough that every thread has one to parse
-// while the caller takes runs from others.
-std::size_t chunks_ahead(int threads) { return 2 * static_cast<std::size_t>(threads) + 2; }
+// while the caller takes runs from others. A pass whose chunk work keeps what it makes of
+// each chunk plans fewer, so that what it keeps stays small (bench/README.md).
+std::size_t chunks_ahead(int threads, bool with_work) {
+  const auto count = static_cast<std::size_t>(threads);
+  return with_work ? 3 * count / 2 + 2 : 2 * count + 2;
+}
+
+// Parses the chunk, then does the pass's work on its runs, if it has any, on this thread.
+void parse_and_work(std::FILE* file, log_chunk& chunk, const parse_rules& rules, chunk_work* work) {
+  chunk_planner::parse(file, chunk, rules);
+  if (work != nullptr) chunk.work_result = work->work(chunk.runs);
+}
 
 }  // namespace
 
@@ -37,7 +47,18 @@ void master_log_reader::select(const report_period& period) {
   rules_.until_day = period.until ? day_of(*period.until) : INT32_MAX;
 }
 
-void master_log_reader::open(const pass_needs& needs) {
+std::size_t master_log_reader::chunks_at_once() const {
+  return chunks_ahead(settings_.threads, true);
+}
+
+bool master_log_reader::reads_on_threads() const {
+  if (settings_.threads <= 1) return false;
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(path_, error);
+  return !error && size >= settings_.fewest_bytes_for_threads;
+}
+
+void master_log_reader::open(const pass_needs& needs, chunk_work* work) {
   close();
   host::read_file opened = host::open_for_reading(path_);
   if (opened.file == nullptr) throw_cannot_open(path_, opened.reason);
@@ -49,13 +70,13 @@ void master_log_reader::open(const pass_needs& needs) {
   pass_over_ = read_end_ = false;
   if (!ring_) ring_ = std::make_unique<chunk_ring>(planner_.capacity());
   // Threads start for the first log that is large enough, and stay for the later passes.
-  std::error_code error;
-  const std::uintmax_t size = settings_.threads > 1 ? std::filesystem::file_size(path_, error) : 0;
-  pass_threaded_ = settings_.threads > 1 && !error && size >= settings_.fewest_bytes_for_threads;
+  pass_threaded_ = reads_on_threads();
   if (pass_threaded_ && !pool_) {
-    pool_ = std::make_unique<work_pool>(settings_.threads - 1, chunks_ahead(settings_.threads));
+    pool_ =
+        std::make_unique<work_pool>(settings_.threads - 1, chunks_ahead(settings_.threads, false));
   }
   pass_threaded_ = pass_threaded_ && pool_->thread_count() > 0;
+  work_ = pass_threaded_ ? work : nullptr;
   planner_.restart(file_);
 
   // The first chunk is planned here, so that a file whose first read fails counts as not
@@ -79,12 +100,13 @@ void master_log_reader::close() {
   in_flight_.clear();
   if (file_ != nullptr) std::fclose(file_);
   file_ = nullptr;
+  work_ = nullptr;
   pass_over_ = read_end_ = true;
   pending_failure_ = failure::none;
 }
 
 void master_log_reader::read_ahead() {
-  const std::size_t most = pass_threaded_ ? chunks_ahead(settings_.threads) : 1;
+  const std::size_t most = pass_threaded_ ? chunks_ahead(settings_.threads, work_ != nullptr) : 1;
   while (!read_end_ && in_flight_.size() < most) {
     log_chunk* chunk = ring_->take(most);
     // Batches held elsewhere take every chunk: one more is made rather than wait for them.
@@ -102,10 +124,12 @@ void master_log_reader::start_parse(log_chunk& chunk) {
   std::FILE* const file = file_;
   const parse_rules rules = rules_;
   log_chunk* const at = &chunk;
+  chunk_work* const work = work_;
+  chunk.work_result = nullptr;
   std::future<void> parsed;
   if (pass_threaded_) {
-    parsed = pool_->submit(std::packaged_task<void()>([file, at, ticket, rules] {
-      if (at->take_parse(ticket)) chunk_planner::parse(file, *at, rules);
+    parsed = pool_->submit(std::packaged_task<void()>([file, at, ticket, rules, work] {
+      if (at->take_parse(ticket)) parse_and_work(file, *at, rules, work);
     }));
   }
   in_flight_.push_back({&chunk, ticket, std::move(parsed)});
@@ -115,7 +139,7 @@ void master_log_reader::start_parse(log_chunk& chunk) {
 // never waits for a thread the system does not run.
 void master_log_reader::finish_parse(in_flight& flight) {
   if (flight.chunk->take_parse(flight.ticket)) {
-    chunk_planner::parse(file_, *flight.chunk, rules_);
+    parse_and_work(file_, *flight.chunk, rules_, work_);
   } else {
     flight.parsed.get();
   }

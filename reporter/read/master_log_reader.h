@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "reporter/read/chunk_work.h"
 #include "reporter/read/log_chunk.h"
 #include "reporter/read/parse_loop.h"
 #include "reporter/read/parsed_run.h"
@@ -42,8 +43,19 @@ class master_log_reader {
   void skip_invalid_lines() { rules_.skip_invalid = true; }
 
   /// Opens the log from its start for a pass that reads what `needs` asks of each run, and
-  /// restarts the line count; throws fatal_error when the log cannot be opened.
-  void open(const pass_needs& needs = {});
+  /// restarts the line count; throws fatal_error when the log cannot be opened. A pass read
+  /// on threads has `work` (if any) done on each chunk's runs by the thread that parsed them,
+  /// until the pass is closed; its batches hand out what it made.
+  void open(const pass_needs& needs = {}, chunk_work* work = nullptr);
+  /// Whether a pass opened now would be read on threads, unless the system starts none.
+  bool reads_on_threads() const;
+  /// Threads in all that may read a pass, the calling one included.
+  int threads() const { return settings_.threads; }
+  /// Chunks that a pass on threads with chunk work holds at once, its batches included, but
+  /// for one made when the batches held take every chunk: what the work makes of them at once.
+  std::size_t chunks_at_once() const;
+  /// The chunks planned from now on get no chunk work, and the pass plans as one without.
+  void end_chunk_work() { work_ = nullptr; }
   /// Lets go of `batch` and puts the next batch of runs there; false at the end of the pass.
   /// A line that is not a valid run record, or a failed read, throws fatal_error once every
   /// run before it has been handed out, and ends the pass: the next calls give false.
@@ -111,6 +123,7 @@ class master_log_reader {
   std::unique_ptr<chunk_ring> ring_;  ///< outlives the pool, whose jobs use its chunks
   std::unique_ptr<work_pool> pool_;   ///< null while every log was too small for threads
   bool pass_threaded_ = false;        ///< this pass parses on the pool
+  chunk_work* work_ = nullptr;        ///< done after each parse of a threaded pass
   std::deque<in_flight> in_flight_;
   std::uint64_t tickets_ = 0;
   bool read_end_ = true;   ///< the last chunk of the pass is planned

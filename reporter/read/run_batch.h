@@ -35,6 +35,10 @@ class run_batch {
   /// The line number of the first line that the batch's runs were read from, counted from 1
   /// at the opening of the log; the lines outside the period count too.
   std::uint32_t first_line() const { return first_line_; }
+  /// What the pass's chunk work made of the batch's runs; null when it made nothing.
+  chunk_work::result* work_result() const {
+    return chunk_ == nullptr ? nullptr : chunk_->work_result;
+  }
   /// The lines the batch was read from.
   std::uint32_t line_count() const { return chunk_ == nullptr ? 0 : chunk_->lines; }
 
