@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "reporter/output/export_text.h"
 #include "reporter/output/number_text.h"
@@ -25,7 +26,7 @@ std::unique_ptr<report_output> csv_output::output_apart(std::string& into) const
   return std::unique_ptr<report_output>(new csv_output(into));
 }
 
-void csv_output::write_made_apart(const std::string& text) {
+void csv_output::write_made_apart(std::string_view text) {
   write_header();
   row_output::write_made_apart(text);
 }

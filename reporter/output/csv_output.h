@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "reporter/output/export_rows.h"
 
@@ -15,7 +16,7 @@ class csv_output : public row_output {
   void report_start(report_kind kind) override;
   /// Rows need nothing between them, so a daily report's day blocks are made apart too.
   std::unique_ptr<report_output> output_apart(std::string& into) const override;
-  void write_made_apart(const std::string& text) override;
+  void write_made_apart(std::string_view text) override;
 
  protected:
   void row(const export_row& row) override;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "reporter/report/report_output.h"
 
@@ -46,7 +47,7 @@ class line_sink {
     if (into_ != nullptr) flush();
   }
   /// Writes a text after the lines kept.
-  void write(const std::string& text) {
+  void write(std::string_view text) {
     flush();
     write_through(text.data(), text.size());
   }
@@ -96,7 +97,7 @@ class row_output : public report_output {
                   hundredths total) override;
   bool shows_run_facts() const override { return true; }
   void finish() override;
-  void write_made_apart(const std::string& text) override { out_.write(text); }
+  void write_made_apart(std::string_view text) override { out_.write(text); }
 
  protected:
   /// Writes one row into the sink as soon as it is known.

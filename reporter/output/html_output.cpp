@@ -78,7 +78,7 @@ std::unique_ptr<report_output> html_output::output_apart(std::string& into) cons
   return std::make_unique<html_recording>(into);
 }
 
-void html_output::write_made_apart(const std::string& text) {
+void html_output::write_made_apart(std::string_view text) {
   if (!replaying_) {
     // Where no thread can be started, the page replays the parts itself.
     try {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "reporter/output/html_page_builder.h"
 #include "reporter/output/html_recording.h"
@@ -40,7 +41,7 @@ class html_output : public report_output {
   void settle_before_failure() override;
   /// The page's parts can be made apart: a recording of the calls, replayed in their place.
   std::unique_ptr<report_output> output_apart(std::string& into) const override;
-  void write_made_apart(const std::string& text) override;
+  void write_made_apart(std::string_view text) override;
 
  private:
   // Where a call goes: the page, or the recording of the calls for its thread.

@@ -101,7 +101,7 @@ void put_kind(std::string& into, report_kind kind) { put_byte(into, static_cast<
 // Reads back what the put functions wrote, in the same order.
 class reader {
  public:
-  explicit reader(const std::string& text) : at_(text.data()), end_(text.data() + text.size()) {}
+  explicit reader(std::string_view text) : at_(text.data()), end_(text.data() + text.size()) {}
 
   bool done() const { return at_ >= end_; }
 
@@ -257,7 +257,7 @@ namespace {
 
 // The page takes each row with the key of its label; any other output, the row alone.
 template <typename output>
-void replay_into(const std::string& recorded, output& out) {
+void replay_into(std::string_view recorded, output& out) {
   reader in(recorded);
   while (!in.done()) {
     switch (in.take_call()) {
@@ -330,10 +330,8 @@ void replay_into(const std::string& recorded, output& out) {
 
 }  // namespace
 
-void replay_recording(const std::string& recorded, report_output& out) {
-  replay_into(recorded, out);
-}
+void replay_recording(std::string_view recorded, report_output& out) { replay_into(recorded, out); }
 
-void replay_recording(const std::string& recorded, html_page_builder& page) {
+void replay_recording(std::string_view recorded, html_page_builder& page) {
   replay_into(recorded, page);
 }

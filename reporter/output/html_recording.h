@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "reporter/report/report_output.h"
 
@@ -34,6 +35,6 @@ class html_recording : public report_output {
 };
 
 /// Makes the calls that a recording took, in their order, on `out`.
-void replay_recording(const std::string& recorded, report_output& out);
+void replay_recording(std::string_view recorded, report_output& out);
 /// The same on the page, which takes the keys of the rows' labels that the recording worked out.
-void replay_recording(const std::string& recorded, html_page_builder& page);
+void replay_recording(std::string_view recorded, html_page_builder& page);

@@ -121,6 +121,6 @@ std::unique_ptr<report_output> text_output::output_apart(std::string& into) cons
   return std::make_unique<text_output>(into);
 }
 
-void text_output::write_made_apart(const std::string& text) {
+void text_output::write_made_apart(std::string_view text) {
   out_.write_through(text.data(), text.size());
 }

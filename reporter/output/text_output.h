@@ -24,7 +24,7 @@ class text_output final : public report_output {
   void system_end(bool day_opened, std::uint32_t last_day, hundredths last_day_time,
                   hundredths total) override;
   std::unique_ptr<report_output> output_apart(std::string& into) const override;
-  void write_made_apart(const std::string& text) override;
+  void write_made_apart(std::string_view text) override;
 
  private:
   report_text out_;

@@ -83,4 +83,4 @@ std::unique_ptr<report_output> ordered_output::output_apart(std::string& into) c
   return std::make_unique<ordered_output>(std::move(apart), order_, cut_day_blocks_);
 }
 
-void ordered_output::write_made_apart(const std::string& text) { out_.write_made_apart(text); }
+void ordered_output::write_made_apart(std::string_view text) { out_.write_made_apart(text); }

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -37,7 +38,7 @@ class ordered_output final : public report_output {
   void finish() override;
   void settle_before_failure() override { out_.settle_before_failure(); }
   std::unique_ptr<report_output> output_apart(std::string& into) const override;
-  void write_made_apart(const std::string& text) override;
+  void write_made_apart(std::string_view text) override;
 
  private:
   // Hands the held entries on in order, cut at the top, with the sum of the rest.

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "reporter/count/hundredths.h"
 #include "reporter/count/run_costs.h"
@@ -95,5 +96,5 @@ class report_output {
   }
   /// Writes what an output_apart made where the next part goes. Called from any thread, while
   /// no other call to this output is under way.
-  virtual void write_made_apart(const std::string& text) { (void)text; }
+  virtual void write_made_apart(std::string_view text) { (void)text; }
 };
