@@ -44,8 +44,10 @@ class day_counter {
 /// in the order of their first runs, so that what stands written when a later line turns out
 /// invalid is every block held but the one of the last run, which the failure cut short.
 /// Where the pass is read on the reader's workers and the output can make its parts apart,
-/// whole blocks go to the same workers and are written in their place; otherwise, and once
-/// the blocks held reach over too many batches, the calling thread counts alone. The output
-/// is the same either way.
+/// the worker that parses a chunk counts the blocks that lie whole in it, and the calling
+/// thread writes those that its own window gives the same runs; other whole blocks go to the
+/// same workers as jobs, and all are written in their place. Otherwise, and once the blocks
+/// held reach over too many batches, the calling thread counts alone. The output is the same
+/// either way.
 void count_days(master_log_reader& log, const pass_needs& needs, day_counter& days,
                 report_output& out);
