@@ -122,6 +122,14 @@ void task_table::add_run(const parsed_run& run) {
   entry.costs.add(run.facts);
 }
 
+void task_table::add_usage(const run_keys& keys, const parsed_run& first, const usage_sum& usage) {
+  task_entry& entry =
+      entry_of(keys.task, keys.task_hash, nullptr, [&] { return new_entry(first); });
+  entry.run_count += usage.run_count;
+  entry.active_time += usage.active_time;
+  entry.costs.add(usage.costs);
+}
+
 void task_table::sort() {
   std::sort(entries_, entries_ + count_,
             [](const task_entry* a, const task_entry* b) { return compare_tasks(*a, *b) < 0; });
@@ -169,35 +177,43 @@ void program_table::sync_index() {
 }
 
 // A parsed run's name is never longer than its key holds, so the name is only copied.
-bool program_table::try_add_run(const parsed_run& run) {
-  return try_add(run.keys.program(), run.keys.program_hash, run.program_name,
-                 run.kept_program_name_length(), run.elapsed, run.facts);
-}
-
-bool program_table::try_add(const program_key& key, std::uint32_t hash, const char* program_name,
-                            std::size_t program_name_length, std::int64_t elapsed,
-                            const run_facts* facts) {
+template <typename count_usage>
+bool program_table::try_add(const run_keys& keys, const parsed_run& run, count_usage&& count) {
+  const program_key key = keys.program();
   try {
     sync_index();
-    const int found = find(key, hash, program_name);
+    const int found = find(key, keys.program_hash, run.program_name);
     if (found >= 0) {
-      program_entry& entry = *entries_[found];
-      entry.run_count += 1;
-      entry.active_time += run_time(elapsed);
-      entry.costs.add(facts);
+      count(*entries_[found]);
       return true;
     }
     if (count_ == program_table_size) return false;
-    program_entry* const entry = new_program_entry(program_name, program_name_length);
-    index(count_, key, hash);
-    entry->run_count = 1;
-    entry->active_time = run_time(elapsed);
-    entry->costs.add(facts);
+    program_entry* const entry =
+        new_program_entry(run.program_name, run.kept_program_name_length());
+    index(count_, key, keys.program_hash);
+    count(*entry);
     entries_[count_++] = entry;
     return true;
   } catch (const std::bad_alloc&) {
     return false;
   }
+}
+
+bool program_table::try_add_run(const parsed_run& run) {
+  return try_add(run.keys, run, [&](program_entry& entry) {
+    entry.run_count += 1;
+    entry.active_time += run_time(run.elapsed);
+    entry.costs.add(run.facts);
+  });
+}
+
+bool program_table::try_add_usage(const run_keys& keys, const parsed_run& first,
+                                  const usage_sum& usage) {
+  return try_add(keys, first, [&](program_entry& entry) {
+    entry.run_count += usage.run_count;
+    entry.active_time += usage.active_time;
+    entry.costs.add(usage.costs);
+  });
 }
 
 void program_table::add_run(const parsed_run& run) {

@@ -28,6 +28,20 @@ struct program_entry {
   run_costs costs;         ///< of the runs counted in a pass that read their facts
 };
 
+/// The usage of several runs of one task or program, counted apart from a table and added
+/// to its entry at once: the same figures as adding the runs one by one.
+struct usage_sum {
+  std::uint32_t run_count = 0;
+  hundredths active_time;
+  run_costs costs;
+
+  void add(const parsed_run& run) {
+    run_count += 1;
+    active_time += run_time(run.elapsed);
+    costs.add(run.facts);
+  }
+};
+
 inline constexpr int task_table_size = 8192;
 inline constexpr int program_table_size = 4096;
 
@@ -48,6 +62,9 @@ class task_table {
   /// Adds a run, as the reader parsed it with its keys, to its task's entry, or to a new one
   /// at the end. A new entry beyond the 8192nd throws the out-of-memory fatal_error.
   void add_run(const parsed_run& run);
+  /// Adds the usage of runs of one task, of which `first` with `keys` came first, as add_run
+  /// would add them one by one.
+  void add_usage(const run_keys& keys, const parsed_run& first, const usage_sum& usage);
   /// Sorts the entries by compare_tasks.
   void sort();
   /// Releases every entry and leaves the table empty.
@@ -94,6 +111,9 @@ class program_table {
   /// add_run, but false with nothing added when a new entry would not fit or memory runs
   /// out.
   bool try_add_run(const parsed_run& run);
+  /// Adds the usage of runs of one program, of which `first` with `keys` came first, as try_add_run
+  /// would add them one by one; false with nothing added where the first would fail.
+  bool try_add_usage(const run_keys& keys, const parsed_run& first, const usage_sum& usage);
   /// Sorts the entries by compare_programs.
   void sort();
   /// Position of the run's program name in the sorted table. A name the table does not hold
@@ -122,9 +142,10 @@ class program_table {
   // find_entry for the name of the given length, which ends in a zero byte.
   int find_entry(const program_key& key, std::uint32_t hash, const char* name,
                  std::size_t name_length);
-  // Counts a run under its key; the name is copied for a new entry.
-  bool try_add(const program_key& key, std::uint32_t hash, const char* program_name,
-               std::size_t program_name_length, std::int64_t elapsed, const run_facts* facts);
+  // Counts usage under the keys of a run by `count`; the run's name is copied for a new
+  // entry.
+  template <typename count_usage>
+  bool try_add(const run_keys& keys, const parsed_run& run, count_usage&& count);
   void index(int position, const program_key& key, std::uint32_t hash);
   void sync_index();
 

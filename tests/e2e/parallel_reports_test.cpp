@@ -123,14 +123,20 @@ TEST(parallel_reports, the_task_limit_crossed_in_a_late_chunk_ends_alike) {
 }
 
 // 4097 programs: the program table filled alongside the task report's is given up, and the
-// program report's own pass ends with Out of Memory after the task report is printed.
+// program report's own pass ends with Out of Memory after the task report is printed; so too
+// when runs of programs the table holds come after the one that did not fit.
 TEST(parallel_reports, the_program_limit_crossed_in_a_late_chunk_ends_alike) {
   std::string log;
   for (int i = 0; i < 4097; ++i) log += run_on("88 01 04", "prog" + std::to_string(i), "");
-  const process_result result = same_reports(log, {"/OT", "/OP"});
-  EXPECT_EQ(result.exit_code, 2);
-  EXPECT_EQ(result.err, wexa_banner + "WEXA: Out of Memory\n");
-  EXPECT_NE(result.out.find("Total task usage:"), std::string::npos);
+  std::string with_held_after = log;
+  for (int i = 0; i < 300; ++i)
+    with_held_after += run_on("88 01 04", "prog" + std::to_string(i), "");
+  for (const std::string* text : {&log, &with_held_after}) {
+    const process_result result = same_reports(*text, {"/OT", "/OP"});
+    EXPECT_EQ(result.exit_code, 2);
+    EXPECT_EQ(result.err, wexa_banner + "WEXA: Out of Memory\n");
+    EXPECT_NE(result.out.find("Total task usage:"), std::string::npos);
+  }
 }
 
 // The system report runs beside the others where there are threads, and comes out in its
