@@ -39,8 +39,9 @@ void build_task_table(master_log_reader& log, task_table& tasks, program_table* 
         visit_runs(batch, add);
         continue;
       }
-      for (const table_parts::part& task : sums->tasks)
+      for (const table_parts::part& task : sums->tasks) {
         tasks.add_usage(task.keys, *task.first, task.usage);
+      }
       for (std::size_t i = 0; programs_fit && i < sums->programs.size(); ++i) {
         const table_parts::part& program = sums->programs[i];
         programs_fit = programs->try_add_usage(program.keys, *program.first, program.usage);

@@ -1,6 +1,5 @@
 #include "reporter/count/table_parts.h"
 
-#include <algorithm>
 #include <bit>
 
 namespace {
@@ -36,9 +35,15 @@ void sum_parts(std::span<const parsed_run> runs, std::vector<table_parts::part>&
 
 }  // namespace
 
+// The rooms' memory is taken here rather than grown by the threads that sum: memory that a
+// thread's allocations leave behind serves that thread alone.
 table_parts::table_parts(bool programs, std::size_t rooms) : programs_(programs) {
+  constexpr std::size_t parts_kept = 2048;
   for (std::size_t i = 0; i < rooms; ++i) {
     rooms_.push_back(std::make_unique<chunk_parts>());
+    rooms_.back()->tasks.reserve(parts_kept);
+    if (programs_) rooms_.back()->programs.reserve(parts_kept);
+    rooms_.back()->slots.reserve(2 * parts_kept);
     free_rooms_.push_back(rooms_.back().get());
   }
 }

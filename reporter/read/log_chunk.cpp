@@ -129,6 +129,10 @@ log_chunk* chunk_ring::take(std::size_t most) {
 log_chunk* chunk_ring::make() {
   auto chunk = std::make_unique<log_chunk>();
   chunk->bytes = std::make_unique_for_overwrite<char[]>(chunk_capacity_ + room_after_line);
+  // Room for every run the chunk can hold, taken here rather than grown by the thread that
+  // parses it: memory that a thread's allocations leave behind serves that thread alone, and
+  // only the part written is ever resident.
+  chunk->runs.reserve(chunk_capacity_ / parse_loop::shortest_run_line + 1);
   std::lock_guard<std::mutex> lock(mutex_);
   chunks_.push_back(std::move(chunk));
   return chunks_.back().get();

@@ -35,7 +35,7 @@ constexpr std::size_t job_text_bytes = std::size_t{128} << 10;
 constexpr std::uint64_t most_batches_held = 16;
 constexpr std::size_t most_runs_counted_here = 256;
 // The runs after which a pass judges whether the chunks' parses count most of its blocks.
-constexpr std::uint64_t runs_to_judge_counts = std::uint64_t{1} << 16;
+constexpr std::uint64_t runs_to_judge_counts = std::uint64_t{1} << 14;
 // The text that the chunks' parses keep for blocks not yet written: more than the chunks
 // ahead make in every format of the usual logs (past it, blocks go to the jobs, whose batches
 // held take more).
@@ -181,6 +181,9 @@ class day_precount final : public chunk_work {
     const auto thread_count = static_cast<std::size_t>(threads);
     for (std::size_t i = 0; i < chunks + 2; ++i) {
       auto made = std::make_unique<chunk_blocks>();
+      // The text's room is taken here rather than grown by the threads that count: memory a
+      // thread's allocations leave behind serves that thread alone.
+      made->text.reserve(2 * job_text_bytes);
       made->out = out.output_apart(made->text);
       free_chunks_.push_back(made.get());
       chunks_.push_back(std::move(made));
@@ -230,22 +233,23 @@ class day_precount final : public chunk_work {
   }
 
   // The chunk's blocks are written or no longer needed: its room is free again, and once no
-  // chunk is counted any more, its text's memory too.
+  // chunk is counted any more, its memory goes back.
   void give_back(chunk_work::result* given) {
     if (given == nullptr) return;
     auto* const made = static_cast<chunk_blocks*>(given);
     std::lock_guard<std::mutex> lock(mutex_);
     text_held_ -= made->text.size();
-    if (stopped_) std::string().swap(made->text);
+    if (stopped_) let_go(*made);
     free_chunks_.push_back(made);
   }
 
   // No chunk is counted from now on, and none is being counted once this returns: the
-  // table may change.
+  // table may change. The rooms that no batch holds give their memory back.
   void stop() {
     std::unique_lock<std::mutex> lock(mutex_);
     stopped_ = true;
     none_working_.wait(lock, [this] { return working_ == 0; });
+    for (chunk_blocks* room : free_chunks_) let_go(*room);
   }
 
  private:
@@ -253,6 +257,13 @@ class day_precount final : public chunk_work {
   struct counting {
     std::array<std::vector<const parsed_run*>, day_window::most_held> slot_runs;
   };
+
+  // A room that will count no more: its text and its output go.
+  static void let_go(chunk_blocks& room) {
+    std::string().swap(room.text);
+    room.out.reset();
+    std::vector<block>().swap(room.blocks);
+  }
 
   static void find_segments(std::span<const parsed_run> runs, chunk_blocks& made) {
     made.segments.clear();
@@ -333,6 +344,7 @@ class day_pass {
         made_precount_(precount) {
     for (std::size_t i = 0; i < most_pending_; ++i) {
       auto room = std::make_unique<counting_room>();
+      room->text.reserve(job_text_bytes);
       room->out = out_.output_apart(room->text);
       free_rooms_.push_back(room.get());
       rooms_.push_back(std::move(room));
