@@ -25,12 +25,7 @@ void build_task_table(master_log_reader& log, task_table& tasks, program_table* 
   if (log.reads_on_threads()) {
     parts.emplace(programs_too, log.chunks_at_once() + 2);
   }
-  // The pass is closed before the sums' rooms are gone.
-  struct closing {
-    master_log_reader& log;
-    ~closing() { log.close(); }
-  } closing_the_pass{log};
-  log.open(pass_needs{.facts = with_facts}, parts ? &*parts : nullptr);
+  const pass_with_work pass(log, pass_needs{.facts = with_facts}, parts ? &*parts : nullptr);
   if (parts && log.pool() != nullptr) {
     run_batch batch;
     while (log.next(batch)) {

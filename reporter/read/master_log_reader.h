@@ -165,6 +165,21 @@ void master_log_reader::each_run(visit_run& visit) {
   }
 }
 
+/// A pass opened with `work` that is closed, whatever ends it, before the work it was handed
+/// is gone: the pass's parses may still be using it until the close.
+class pass_with_work {
+ public:
+  pass_with_work(master_log_reader& log, const pass_needs& needs, chunk_work* work) : log_(log) {
+    log_.open(needs, work);
+  }
+  ~pass_with_work() { log_.close(); }
+  pass_with_work(const pass_with_work&) = delete;
+  pass_with_work& operator=(const pass_with_work&) = delete;
+
+ private:
+  master_log_reader& log_;
+};
+
 /// One pass over the master log that hands each run the period selects to `visit`, in log
 /// order; a failure comes after every run before it.
 template <typename visit_run>

@@ -851,12 +851,7 @@ void count_days(master_log_reader& log, const pass_needs& needs, day_counter& da
     days.prepare_apart();
     precount.emplace(days, tallies, out, log.threads(), log.chunks_at_once());
   }
-  // The pass is closed before the rooms that its parses count in are gone.
-  struct closing {
-    master_log_reader& log;
-    ~closing() { log.close(); }
-  } closing_the_pass{log};
-  log.open(needs, precount ? &*precount : nullptr);
+  const pass_with_work pass(log, needs, precount ? &*precount : nullptr);
   work_pool* const pool = log.pool();
   if (pool != nullptr && apart) {
     if (!precount) days.prepare_apart();
