@@ -117,17 +117,13 @@ task_entry& task_table::entry_of(const task_key& key, std::uint32_t hash, const 
 void task_table::add_run(const parsed_run& run) {
   task_entry& entry =
       entry_of(run.keys.task, run.keys.task_hash, nullptr, [&] { return new_entry(run); });
-  entry.run_count += 1;
-  entry.active_time += run_time(run.elapsed);
-  entry.costs.add(run.facts);
+  count_run(entry, run);
 }
 
 void task_table::add_usage(const run_keys& keys, const parsed_run& first, const usage_sum& usage) {
   task_entry& entry =
       entry_of(keys.task, keys.task_hash, nullptr, [&] { return new_entry(first); });
-  entry.run_count += usage.run_count;
-  entry.active_time += usage.active_time;
-  entry.costs.add(usage.costs);
+  add_sum(entry, usage);
 }
 
 void task_table::sort() {
@@ -200,20 +196,12 @@ bool program_table::try_add(const run_keys& keys, const parsed_run& run, count_u
 }
 
 bool program_table::try_add_run(const parsed_run& run) {
-  return try_add(run.keys, run, [&](program_entry& entry) {
-    entry.run_count += 1;
-    entry.active_time += run_time(run.elapsed);
-    entry.costs.add(run.facts);
-  });
+  return try_add(run.keys, run, [&](program_entry& entry) { count_run(entry, run); });
 }
 
 bool program_table::try_add_usage(const run_keys& keys, const parsed_run& first,
                                   const usage_sum& usage) {
-  return try_add(keys, first, [&](program_entry& entry) {
-    entry.run_count += usage.run_count;
-    entry.active_time += usage.active_time;
-    entry.costs.add(usage.costs);
-  });
+  return try_add(keys, first, [&](program_entry& entry) { add_sum(entry, usage); });
 }
 
 void program_table::add_run(const parsed_run& run) {

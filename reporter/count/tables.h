@@ -28,19 +28,31 @@ struct program_entry {
   run_costs costs;         ///< of the runs counted in a pass that read their facts
 };
 
+/// Counts one run into a usage: a table's entry, or a usage_sum.
+template <typename usage>
+void count_run(usage& into, const parsed_run& run) {
+  into.run_count += 1;
+  into.active_time += run_time(run.elapsed);
+  into.costs.add(run.facts);
+}
+
 /// The usage of several runs of one task or program, counted apart from a table and added
-/// to its entry at once: the same figures as adding the runs one by one.
+/// to its entry at once by add_sum: the same figures as counting the runs one by one.
 struct usage_sum {
   std::uint32_t run_count = 0;
   hundredths active_time;
   run_costs costs;
 
-  void add(const parsed_run& run) {
-    run_count += 1;
-    active_time += run_time(run.elapsed);
-    costs.add(run.facts);
-  }
+  void add(const parsed_run& run) { count_run(*this, run); }
 };
+
+/// Adds a usage counted apart to a table's entry.
+template <typename usage>
+void add_sum(usage& into, const usage_sum& sum) {
+  into.run_count += sum.run_count;
+  into.active_time += sum.active_time;
+  into.costs.add(sum.costs);
+}
 
 inline constexpr int task_table_size = 8192;
 inline constexpr int program_table_size = 4096;
