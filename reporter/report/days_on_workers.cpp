@@ -33,6 +33,8 @@ namespace {
 constexpr std::size_t runs_in_a_job = 1024;
 constexpr std::size_t job_text_bytes = std::size_t{128} << 10;
 constexpr std::uint64_t most_batches_held = 16;
+// Where the chunks' parses count most blocks, a block they left is counted on the calling
+// thread up to so many runs.
 constexpr std::size_t most_runs_counted_here = 256;
 // The runs after which a pass judges whether the chunks' parses count most of its blocks.
 constexpr std::uint64_t runs_to_judge_counts = std::uint64_t{1} << 14;
@@ -205,7 +207,6 @@ class day_precount final : public chunk_work {
       free_chunks_.pop_back();
       room = free_counting_.back();
       free_counting_.pop_back();
-      ++working_;
       // Past the budget for the text of chunks not yet written, counting the ones under way
       // as long as the longest so far, the chunk's days are found but its blocks are left to
       // the workers' jobs.
@@ -226,9 +227,8 @@ class day_precount final : public chunk_work {
     std::lock_guard<std::mutex> lock(mutex_);
     text_held_ += made->text.size();
     if (made->text.size() > longest_text_) longest_text_ = made->text.size();
-    if (made->counted) --chunks_counting_;
     free_counting_.push_back(room);
-    if (--working_ == 0) none_working_.notify_all();
+    if (made->counted && --chunks_counting_ == 0) none_counting_.notify_all();
     return made;
   }
 
@@ -248,7 +248,7 @@ class day_precount final : public chunk_work {
   void stop() {
     std::unique_lock<std::mutex> lock(mutex_);
     stopped_ = true;
-    none_working_.wait(lock, [this] { return working_ == 0; });
+    none_counting_.wait(lock, [this] { return chunks_counting_ == 0; });
     for (chunk_blocks* room : free_chunks_) let_go(*room);
   }
 
@@ -312,12 +312,11 @@ class day_precount final : public chunk_work {
   const day_counter& days_;
   tally_pool& tallies_;
   std::mutex mutex_;
-  std::condition_variable none_working_;
+  std::condition_variable none_counting_;
   std::vector<std::unique_ptr<chunk_blocks>> chunks_;
   std::vector<chunk_blocks*> free_chunks_;
   std::vector<std::unique_ptr<counting>> counting_;
   std::vector<counting*> free_counting_;
-  int working_ = 0;
   bool stopped_ = false;
   std::size_t text_held_ = 0;        ///< the text of the chunks counted and not given back
   std::size_t longest_text_ = 0;     ///< the longest text of a chunk so far
