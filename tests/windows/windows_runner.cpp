@@ -73,14 +73,22 @@ windows_result run_command_line(const std::string& program, const std::string& c
   startup.hStdInput = input;
   startup.hStdOutput = output;
   startup.hStdError = error;
-  std::string line = command_line;
   std::string environment = environment_block(options.environment);
   PROCESS_INFORMATION child{};
-  const BOOL started = CreateProcessA(
-      program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, environment.data(),
-      options.working_directory.empty() ? nullptr : options.working_directory.c_str(), &startup,
-      &child);
-  const DWORD start_error = GetLastError();
+  // Under wine a start now and then fails with ERROR_INTERNAL_ERROR, nothing of the program
+  // having run; such a start is made again, a few times at most.
+  BOOL started = FALSE;
+  DWORD start_error = 0;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    std::string line = command_line;  // CreateProcessA may write into it
+    started = CreateProcessA(
+        program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, environment.data(),
+        options.working_directory.empty() ? nullptr : options.working_directory.c_str(), &startup,
+        &child);
+    start_error = GetLastError();
+    if (started || start_error != ERROR_INTERNAL_ERROR) break;
+    Sleep(100);
+  }
   CloseHandle(input);
   CloseHandle(output);
   CloseHandle(error);
